@@ -1,0 +1,140 @@
+#include "engine/classSplit.h"
+
+#include "engine/classTolvaneMain.h"
+#include "engine/classTolvaneMessages.h"
+#include "engine/classTolvaneUtils.h"
+#include "rtl/Files.h"
+#include "rtl/SysUtils.h"
+
+#include <exception>
+#include <limits>
+
+TSplit::TSplit(TTolvane* owner) : TTolvaneBase(owner)
+{
+    BufferSize = 1024;
+    Buffer.resize(static_cast<std::size_t>(BufferSize));
+}
+
+std::string TSplit::GetOutputBase() const
+{
+    if (!OutputDir.empty() && rtl::DirectoryExists(OutputDir))
+        return TTolvaneUtils::IncludeTrailingSlash(OutputDir) + rtl::ExtractFileName(FileName);
+    return FileName;
+}
+
+std::string TSplit::GetPieceName(std::int32_t N) const
+{
+    return TTolvaneUtils::AddPieceNumber(GetOutputBase(), N);
+}
+
+bool TSplit::FileNameEmpty() const
+{
+    return FileName.empty();
+}
+
+void TSplit::CheckSplitSize() const
+{
+    if (SplitSize < 1)
+        throw rtl::Exception("Invalid split file size: " + rtl::IntToStr(SplitSize));
+}
+
+void TSplit::DeleteOldPieces() const
+{
+    for (std::int32_t n = 1; n > 0; ++n) {
+        const std::string name = GetPieceName(n);
+        if (!rtl::EntryExists(name))
+            break;
+        rtl::DeleteFile(name);
+    }
+}
+
+void TSplit::Execute()
+{
+    TTolvane::TRunGuard guard(*Owner);
+    Owner->Cancelled = false;
+    CreatedFiles.clear();
+
+    // Everything that can refuse the run is checked before the old pieces are
+    // deleted: they may be the only copy of the data.
+    rtl::CheckNameLength(FileName);
+    const std::int64_t size = TTolvaneUtils::GetFileSize(FileName);
+    if (size == 0)
+        throw rtl::Exception("Input file is empty");
+    CheckSplitSize();
+    const std::int64_t pieceBytes = SplitSize * 1024;
+    // One more than the pieces needed: a size that is a multiple of the piece
+    // size creates an empty trailing piece that is deleted at the end.
+    const std::int64_t lastPiece = size / pieceBytes + 1;
+    if (lastPiece > std::numeric_limits<std::int32_t>::max())
+        throw rtl::Exception("The input would need more than 2147483647 pieces");
+    rtl::CheckNameLength(GetPieceName(static_cast<std::int32_t>(lastPiece)));
+
+    DeleteOldPieces();
+
+    std::int32_t pieceNo = 1;
+    std::int64_t bytesInPiece = 0;
+    std::string current = GetPieceName(pieceNo);
+
+    rtl::TUntypedFile input;
+    rtl::TUntypedFile piece;
+    input.Reset(FileName);
+    piece.Rewrite(current);
+    CreatedFiles.push_back(current);
+
+    // Runs on every way out: closes both files, removes an empty current piece
+    // and, after a cancel, every piece of this run. A close failure is raised
+    // afterwards unless another exception is already passing.
+    auto finish = [&](bool failing) {
+        std::exception_ptr closeError;
+        for (rtl::TUntypedFile* f : {&piece, &input}) {
+            if (!f->IsOpen())
+                continue;
+            try {
+                f->Close();
+            } catch (...) {
+                if (!closeError)
+                    closeError = std::current_exception();
+            }
+        }
+        if (bytesInPiece == 0)
+            rtl::DeleteFile(current);
+        if (Owner->Cancelled)
+            for (const std::string& name : CreatedFiles)
+                rtl::DeleteFile(name);
+        if (closeError && !failing)
+            std::rethrow_exception(closeError);
+    };
+
+    try {
+        std::int64_t blockNo = 0;
+        std::int64_t numRead = 0;
+        std::int64_t numWritten = 0;
+        for (;;) {
+            Owner->DoProgress("", static_cast<long double>(blockNo * BufferSize) /
+                                              static_cast<long double>(size));
+            numRead = input.BlockRead(Buffer.data(), BufferSize);
+            numWritten = piece.BlockWrite(Buffer.data(), numRead);
+            bytesInPiece += numWritten;
+            ++blockNo;
+            if (numRead != BufferSize || numWritten != numRead)
+                break;
+            if (blockNo % SplitSize == 0) {
+                piece.Close();
+                ++pieceNo;
+                bytesInPiece = 0;
+                current = GetPieceName(pieceNo);
+                rtl::CheckNameLength(current);  // only an input that grew gets here
+                piece.Rewrite(current);
+                CreatedFiles.push_back(current);
+            }
+            if (Owner->Cancelled)
+                break;
+        }
+        if (numWritten != numRead)
+            throw rtl::Exception(GetMessages()->sNotEnoughDriveSpace);
+    } catch (...) {
+        finish(true);
+        throw;
+    }
+    finish(false);
+}

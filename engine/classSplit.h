@@ -1,0 +1,25 @@
+#pragma once
+// The split operation: cuts a file into numbered pieces of SplitSize kilobytes.
+
+#include "engine/classTolvaneBase.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TSplit : public TTolvaneBase {
+public:
+    explicit TSplit(TTolvane* owner);
+
+    void Execute();
+    std::string GetPieceName(std::int32_t N) const;
+    std::string GetOutputBase() const;
+    bool FileNameEmpty() const;
+    void CheckSplitSize() const;
+    void DeleteOldPieces() const;
+
+    std::vector<std::string> CreatedFiles;  // pieces created by the current or last run
+    std::int64_t SplitSize = 0;             // piece size in kilobytes
+    std::string FileName;                   // the input
+    std::string OutputDir;                  // empty: next to the input
+};

@@ -1,0 +1,74 @@
+#include "engine/classTolvaneMain.h"
+
+#include "engine/classSplit.h"
+#include "engine/classTolvaneMessages.h"
+#include "engine/classTolvaneUtils.h"
+#include "rtl/SysUtils.h"
+
+TTolvane* TolvaneEngine = nullptr;
+std::function<void()> TTolvane::ProcessMessages;
+
+TTolvane::TTolvane()
+{
+    try {
+        Split = new TSplit(this);
+        Utils = new TTolvaneUtils(this);
+        Messages = new TTolvaneMessages();
+    } catch (...) {
+        FreeParts();
+        throw;
+    }
+}
+
+TTolvane::~TTolvane()
+{
+    FreeParts();
+}
+
+void TTolvane::FreeParts()
+{
+    delete Split;
+    delete Utils;
+    delete Messages;
+}
+
+void TTolvane::DoProgress(const std::string& lStatusCaption, long double lprogress)
+{
+    if (!OnProgress)
+        return;
+    OnProgress(lStatusCaption, lprogress);
+}
+
+void TTolvane::WaitWhilePaused()
+{
+    while (Paused && !Cancelled) {
+        rtl::Sleep(100);
+        if (ProcessMessages)
+            ProcessMessages();
+    }
+}
+
+TTolvane::TRunGuard::TRunGuard(TTolvane& engine) : FEngine(engine)
+{
+    if (FEngine.FRunning)
+        throw rtl::Exception(sAnotherOperationRunning);
+    FEngine.FRunning = true;
+}
+
+TTolvane::TRunGuard::~TRunGuard()
+{
+    FEngine.FRunning = false;
+}
+
+void classTolvaneMain_Initialize()
+{
+    TolvaneEngine = new TTolvane();
+}
+
+void classTolvaneMain_Finalize()
+{
+    if (!TolvaneEngine)
+        return;
+    delete TolvaneEngine;
+    TolvaneEngine = nullptr;
+}

@@ -1,0 +1,143 @@
+#include "rtl/Files.h"
+
+#include "rtl/SysUtils.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rtl {
+
+namespace {
+TFileFaults* GFaults = nullptr;
+}
+
+TFileFaults* SetFileFaults(TFileFaults* faults)
+{
+    TFileFaults* old = GFaults;
+    GFaults = faults;
+    return old;
+}
+
+TUntypedFile::~TUntypedFile()
+{
+    if (FHandle >= 0)
+        ::close(FHandle);
+}
+
+void TUntypedFile::Open(const std::string& name, bool forWriting)
+{
+    if (FHandle >= 0)
+        Close();
+    if (name.empty())
+        throw EInOutError(ioFileNotFound);
+    if (GFaults)
+        if (int err = GFaults->Open(name, forWriting))
+            throw EInOutError::FromErrno(err);
+    const int flags = forWriting ? (O_WRONLY | O_CREAT | O_TRUNC) : O_RDONLY;
+    int fd;
+    do
+        fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        throw EInOutError::FromErrno(errno);
+    FHandle = fd;
+    FName = name;
+}
+
+void TUntypedFile::Reset(const std::string& name)
+{
+    Open(name, false);
+}
+
+void TUntypedFile::Rewrite(const std::string& name)
+{
+    Open(name, true);
+}
+
+std::int64_t TUntypedFile::BlockRead(void* buffer, std::int64_t count)
+{
+    if (FHandle < 0)
+        throw EInOutError(ioFileNotOpen);
+    if (GFaults)
+        if (int err = GFaults->Read(FName))
+            throw EInOutError::FromErrno(err);
+    auto* p = static_cast<char*>(buffer);
+    std::int64_t done = 0;
+    // A regular file gives short counts only at its end; keep reading past
+    // interruptions so a block is whole whenever the data is there.
+    while (done < count) {
+        const ssize_t n = ::read(FHandle, p + done, static_cast<std::size_t>(count - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EIO)
+                throw EInOutError(ioDiskReadError);
+            throw EInOutError::FromErrno(errno);
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+std::int64_t TUntypedFile::BlockWrite(const void* buffer, std::int64_t count)
+{
+    if (FHandle < 0)
+        throw EInOutError(ioFileNotOpen);
+    std::int64_t allowed = count;
+    if (GFaults)
+        if (int err = GFaults->Write(FName, allowed))
+            throw EInOutError::FromErrno(err);
+    const auto* p = static_cast<const char*>(buffer);
+    std::int64_t done = 0;
+    while (done < allowed) {
+        const ssize_t n = ::write(FHandle, p + done, static_cast<std::size_t>(allowed - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            // A full device is reported as a short count, as the callers expect.
+            if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)
+                break;
+            if (errno == EIO)
+                throw EInOutError(ioDiskWriteError);
+            throw EInOutError::FromErrno(errno);
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+std::int64_t TUntypedFile::FileSize()
+{
+    if (FHandle < 0)
+        throw EInOutError(ioFileNotOpen);
+    struct stat st;
+    if (::fstat(FHandle, &st) != 0)
+        throw EInOutError::FromErrno(errno);
+    if (S_ISDIR(st.st_mode))
+        throw EInOutError(ioIsDirectory);
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+void TUntypedFile::Close()
+{
+    if (FHandle < 0)
+        throw EInOutError(ioFileNotOpen);
+    const int fd = FHandle;
+    const std::string name = FName;
+    FHandle = -1;
+    FName.clear();
+    int err = GFaults ? GFaults->Close(name) : 0;
+    // The descriptor is released even when the injected fault reports failure.
+    if (::close(fd) != 0 && err == 0 && errno != EINTR)
+        err = errno;
+    if (err)
+        throw EInOutError::FromErrno(err);
+}
+
+}  // namespace rtl

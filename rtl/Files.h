@@ -1,0 +1,56 @@
+#pragma once
+// Untyped files of raw bytes with an I/O check on every call.
+
+#include <cstdint>
+#include <string>
+
+namespace rtl {
+
+// A seam through which tests make file calls fail. Each hook returns 0 to let
+// the call go on, or an errno value that the call then fails with.
+class TFileFaults {
+public:
+    virtual ~TFileFaults() = default;
+    virtual int Open(const std::string& /*name*/, bool /*forWriting*/) { return 0; }
+    virtual int Read(const std::string& /*name*/) { return 0; }
+    // May also lower Count to make a short write.
+    virtual int Write(const std::string& /*name*/, std::int64_t& /*count*/) { return 0; }
+    virtual int Close(const std::string& /*name*/) { return 0; }
+};
+
+// Installs the fault hooks (nullptr removes them); returns the previous ones.
+TFileFaults* SetFileFaults(TFileFaults* faults);
+
+// An untyped file: opened for reading only or created for writing, read and
+// written in blocks with the count of bytes done. Every failure raises
+// EInOutError. The destructor closes what is still open and ignores errors.
+class TUntypedFile {
+public:
+    TUntypedFile() = default;
+    ~TUntypedFile();
+    TUntypedFile(const TUntypedFile&) = delete;
+    TUntypedFile& operator=(const TUntypedFile&) = delete;
+
+    // Opens an existing file for reading only.
+    void Reset(const std::string& name);
+    // Creates the file for writing, truncating an existing one.
+    void Rewrite(const std::string& name);
+    // Reads up to Count bytes; returns the count read (0 at the end).
+    std::int64_t BlockRead(void* buffer, std::int64_t count);
+    // Writes Count bytes; returns the count written, which can be less when
+    // the device is full.
+    std::int64_t BlockWrite(const void* buffer, std::int64_t count);
+    // Size of the open file in bytes.
+    std::int64_t FileSize();
+    void Close();
+
+    bool IsOpen() const { return FHandle >= 0; }
+    const std::string& Name() const { return FName; }
+
+private:
+    void Open(const std::string& name, bool forWriting);
+    int FHandle = -1;
+    std::string FName;
+};
+
+}  // namespace rtl

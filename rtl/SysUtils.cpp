@@ -1,0 +1,194 @@
+#include "rtl/SysUtils.h"
+
+#include <cerrno>
+#include <chrono>
+#include <limits>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace rtl {
+
+EInOutError::EInOutError(int code) : Exception(TextOf(code)), FCode(code) {}
+
+std::string EInOutError::TextOf(int code)
+{
+    switch (code) {
+    case ioFileNotFound: return "File not found";
+    case ioPathNotFound: return "Path not found";
+    case ioTooManyOpenFiles: return "Too many open files";
+    case ioAccessDenied: return "Access denied";
+    case ioInvalidFileName: return "Invalid filename";
+    case ioReadPastEnd: return "Read past end of file";
+    case ioDiskFull: return "Disk Full";
+    case ioFileNotOpen: return "File not open";
+    case ioDiskReadError: return "Disk read error";
+    case ioDiskWriteError: return "Disk write error";
+    case ioIsDirectory: return "Is a directory";
+    default: return "I/O error " + IntToStr(code);
+    }
+}
+
+int EInOutError::CodeFromErrno(int err)
+{
+    switch (err) {
+    case ENOENT: return ioFileNotFound;
+    case ENOTDIR: return ioPathNotFound;
+    case EMFILE:
+    case ENFILE: return ioTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY: return ioAccessDenied;
+    case EISDIR: return ioIsDirectory;
+    case ENAMETOOLONG:
+    case EINVAL:
+    case ELOOP: return ioInvalidFileName;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return ioDiskFull;
+    case EBADF: return ioFileNotOpen;
+    case EIO: return ioDiskReadError;
+    default: return ioUnknownError;
+    }
+}
+
+std::string ShortString(const std::string& s)
+{
+    return s.size() <= MaxShortString ? s : s.substr(0, MaxShortString);
+}
+
+std::string NameTooLongText(const std::string& name)
+{
+    return "File name is longer than 255 characters: " + name;
+}
+
+void CheckNameLength(const std::string& name)
+{
+    if (name.size() > MaxShortString)
+        throw Exception(NameTooLongText(name));
+}
+
+std::string IntToStr(std::int64_t value)
+{
+    return std::to_string(value);
+}
+
+std::string IntToHex(std::uint64_t value, int digits)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    do {
+        out.insert(out.begin(), hex[value & 15]);
+        value >>= 4;
+    } while (value != 0);
+    while (static_cast<int>(out.size()) < digits)
+        out.insert(out.begin(), '0');
+    return out;
+}
+
+static int DigitValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+    return 99;
+}
+
+bool TryStrToInt64(const std::string& text, std::int64_t& value)
+{
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    unsigned base = 10;
+    if (i < n && text[i] == '$') {
+        base = 16;
+        ++i;
+    } else if (i < n && (text[i] == 'x' || text[i] == 'X')) {
+        base = 16;
+        ++i;
+    } else if (i + 1 < n && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    } else if (i < n && text[i] == '%') {
+        base = 2;
+        ++i;
+    } else if (i < n && text[i] == '&') {
+        base = 8;
+        ++i;
+    }
+    if (i >= n)
+        return false;
+    // Accumulate the magnitude; the negative range reaches one further.
+    const std::uint64_t limit = negative ? std::uint64_t(std::numeric_limits<std::int64_t>::max()) + 1
+                                         : std::uint64_t(std::numeric_limits<std::int64_t>::max());
+    std::uint64_t magnitude = 0;
+    for (; i < n; ++i) {
+        const int d = DigitValue(text[i]);
+        if (d >= static_cast<int>(base))
+            return false;
+        if (magnitude > (limit - static_cast<unsigned>(d)) / base)
+            return false;
+        magnitude = magnitude * base + static_cast<unsigned>(d);
+    }
+    if (negative)
+        value = magnitude == limit ? std::numeric_limits<std::int64_t>::min()
+                                   : -static_cast<std::int64_t>(magnitude);
+    else
+        value = static_cast<std::int64_t>(magnitude);
+    return true;
+}
+
+std::int64_t StrToInt64Def(const std::string& text, std::int64_t def)
+{
+    std::int64_t v;
+    return TryStrToInt64(text, v) ? v : def;
+}
+
+bool EntryExists(const std::string& name)
+{
+    struct stat st;
+    return !name.empty() && ::lstat(name.c_str(), &st) == 0;
+}
+
+bool FileExists(const std::string& name)
+{
+    struct stat st;
+    return !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& name)
+{
+    struct stat st;
+    return !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool DeleteFile(const std::string& name)
+{
+    return !name.empty() && ::unlink(name.c_str()) == 0;
+}
+
+std::string ExtractFileName(const std::string& name)
+{
+    const auto pos = name.find_last_of("/\\");
+    return pos == std::string::npos ? name : name.substr(pos + 1);
+}
+
+std::string ExtractFilePath(const std::string& name)
+{
+    const auto pos = name.find_last_of("/\\");
+    return pos == std::string::npos ? std::string() : name.substr(0, pos + 1);
+}
+
+void Sleep(unsigned milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+}  // namespace rtl

@@ -1,0 +1,84 @@
+#pragma once
+// Exceptions, conversions, names and file-system helpers of the run-time layer.
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace rtl {
+
+// The plain exception: a message text.
+class Exception : public std::exception {
+public:
+    explicit Exception(std::string message) : FMessage(std::move(message)) {}
+    const std::string& Message() const noexcept { return FMessage; }
+    const char* what() const noexcept override { return FMessage.c_str(); }
+
+private:
+    std::string FMessage;
+};
+
+// Codes of the I/O exception; each has one short text.
+enum TInOutCode : int {
+    ioFileNotFound = 2,
+    ioPathNotFound = 3,
+    ioTooManyOpenFiles = 4,
+    ioAccessDenied = 5,
+    ioInvalidFileName = 123,
+    ioReadPastEnd = 100,
+    ioDiskFull = 101,
+    ioFileNotOpen = 103,
+    ioDiskReadError = 150,
+    ioDiskWriteError = 151,
+    ioIsDirectory = 152,
+    ioUnknownError = 199,
+};
+
+// The I/O exception that every failing file call raises.
+class EInOutError : public Exception {
+public:
+    explicit EInOutError(int code);
+    int ErrorCode() const noexcept { return FCode; }
+
+    static std::string TextOf(int code);
+    // Maps an operating-system error number to one of the codes above.
+    static int CodeFromErrno(int err);
+    static EInOutError FromErrno(int err) { return EInOutError(CodeFromErrno(err)); }
+
+private:
+    int FCode;
+};
+
+// Names and engine texts are strings of at most this many bytes.
+inline constexpr std::size_t MaxShortString = 255;
+
+// The first 255 bytes of S, for texts only; never used on file names.
+std::string ShortString(const std::string& s);
+// A file name longer than 255 bytes is refused rather than cut into another name.
+void CheckNameLength(const std::string& name);
+std::string NameTooLongText(const std::string& name);
+
+std::string IntToStr(std::int64_t value);
+// Upper-case hexadecimal, padded with zeros to at least Digits digits.
+std::string IntToHex(std::uint64_t value, int digits);
+// Reads a whole text as a signed 64-bit number: leading blanks and tabs, one
+// optional sign, one optional base prefix ("$", "x", "X", "0x", "0X" for 16,
+// "%" for 2, "&" for 8), then digits up to the end. False when unreadable.
+bool TryStrToInt64(const std::string& text, std::int64_t& value);
+std::int64_t StrToInt64Def(const std::string& text, std::int64_t def);
+
+// True when a directory entry of that name exists, of any kind.
+bool EntryExists(const std::string& name);
+// True for an existing regular file (after following links).
+bool FileExists(const std::string& name);
+bool DirectoryExists(const std::string& name);
+// Deletes a file (never a folder); false when nothing was deleted.
+bool DeleteFile(const std::string& name);
+// The part after the last slash or backslash, or all of Name.
+std::string ExtractFileName(const std::string& name);
+// Everything up to and including the last slash or backslash, or empty.
+std::string ExtractFilePath(const std::string& name);
+
+void Sleep(unsigned milliseconds);
+
+}  // namespace rtl

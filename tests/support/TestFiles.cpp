@@ -1,0 +1,199 @@
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace testsupport {
+
+TempDir::TempDir()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/tolvane-test-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!::mkdtemp(buf.data()))
+        throw std::runtime_error("mkdtemp failed");
+    FPath = buf.data();
+}
+
+static void RemoveTree(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return;
+    if (S_ISDIR(st.st_mode)) {
+        ::chmod(path.c_str(), 0700);
+        if (DIR* d = ::opendir(path.c_str())) {
+            while (dirent* e = ::readdir(d)) {
+                const std::string n = e->d_name;
+                if (n != "." && n != "..")
+                    RemoveTree(path + "/" + n);
+            }
+            ::closedir(d);
+        }
+        ::rmdir(path.c_str());
+    } else {
+        ::unlink(path.c_str());
+    }
+}
+
+TempDir::~TempDir()
+{
+    RemoveTree(FPath);
+}
+
+Bytes PatternBytes(std::size_t count, std::uint32_t seed)
+{
+    Bytes out(count);
+    std::uint32_t x = seed * 2654435761u + 12345u;
+    for (auto& b : out) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = static_cast<std::uint8_t>(x >> 24);
+    }
+    return out;
+}
+
+void WriteFile(const std::string& name, const Bytes& data)
+{
+    std::ofstream f(name, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    if (!f)
+        throw std::runtime_error("cannot write " + name);
+}
+
+void WriteFile(const std::string& name, const std::string& text)
+{
+    WriteFile(name, Bytes(text.begin(), text.end()));
+}
+
+Bytes ReadFile(const std::string& name)
+{
+    std::ifstream f(name, std::ios::binary);
+    if (!f)
+        throw std::runtime_error("cannot read " + name);
+    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+std::int64_t SizeOf(const std::string& name)
+{
+    struct stat st;
+    return ::stat(name.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
+}
+
+bool Exists(const std::string& name)
+{
+    struct stat st;
+    return ::lstat(name.c_str(), &st) == 0;
+}
+
+void MakeDir(const std::string& name)
+{
+    if (::mkdir(name.c_str(), 0755) != 0)
+        throw std::runtime_error("cannot create folder " + name);
+}
+
+std::vector<std::string> ListDir(const std::string& folder)
+{
+    std::vector<std::string> out;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            const std::string n = e->d_name;
+            if (n != "." && n != "..")
+                out.push_back(n);
+        }
+        ::closedir(d);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string RunCommand(const std::string& command)
+{
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) {
+        ADD_FAILURE() << "cannot run " << command;
+        return out;
+    }
+    std::array<char, 4096> buf;
+    std::size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
+        out.append(buf.data(), n);
+    const int status = ::pclose(p);
+    EXPECT_EQ(status, 0) << command;
+    return out;
+}
+
+ScriptedFaults::ScriptedFaults() : FPrevious(rtl::SetFileFaults(this)) {}
+
+ScriptedFaults::~ScriptedFaults()
+{
+    rtl::SetFileFaults(FPrevious);
+}
+
+void ScriptedFaults::Add(Kind kind, const std::string& suffix, int err, int fromCall)
+{
+    FRules.push_back({kind, suffix, err, fromCall, 0});
+}
+
+int ScriptedFaults::Count(Kind kind) const
+{
+    return FCounts[kind];
+}
+
+static bool EndsWith(const std::string& s, const std::string& suffix)
+{
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+int ScriptedFaults::Apply(Kind kind, const std::string& name, std::int64_t* count)
+{
+    ++FCounts[kind];
+    int result = 0;
+    for (auto& r : FRules) {
+        const bool sameKind = r.kind == kind || (kind == kWrite && r.kind == kShortWrite);
+        if (!sameKind || !EndsWith(name, r.suffix))
+            continue;
+        if (++r.seen < r.fromCall || result != 0)
+            continue;
+        if (r.kind == kShortWrite) {
+            if (count && *count > r.err)
+                *count = r.err;
+        } else {
+            result = r.err;
+        }
+    }
+    return result;
+}
+
+int ScriptedFaults::Open(const std::string& name, bool forWriting)
+{
+    return Apply(forWriting ? kOpenWrite : kOpenRead, name, nullptr);
+}
+
+int ScriptedFaults::Read(const std::string& name)
+{
+    return Apply(kRead, name, nullptr);
+}
+
+int ScriptedFaults::Write(const std::string& name, std::int64_t& count)
+{
+    return Apply(kWrite, name, &count);
+}
+
+int ScriptedFaults::Close(const std::string& name)
+{
+    return Apply(kClose, name, nullptr);
+}
+
+}  // namespace testsupport

@@ -1,0 +1,68 @@
+#pragma once
+// A fresh temporary folder per test, file helpers and scripted file faults.
+
+#include "rtl/Files.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Creates a new folder under the system's temporary folder and removes it,
+// with everything in it, when destroyed.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return FPath; }
+    // Path of an entry inside the folder.
+    std::string operator/(const std::string& name) const { return FPath + "/" + name; }
+
+private:
+    std::string FPath;
+};
+
+// Bytes that differ from block to block, reproducible from Seed.
+Bytes PatternBytes(std::size_t count, std::uint32_t seed = 1);
+void WriteFile(const std::string& name, const Bytes& data);
+void WriteFile(const std::string& name, const std::string& text);
+Bytes ReadFile(const std::string& name);
+std::int64_t SizeOf(const std::string& name);  // -1 when missing
+bool Exists(const std::string& name);
+void MakeDir(const std::string& name);
+// Names of the entries of a folder, sorted.
+std::vector<std::string> ListDir(const std::string& folder);
+// Runs a shell command and returns what it printed; fails the test on error.
+std::string RunCommand(const std::string& command);
+
+// File faults driven by rules: each rule fails one kind of call for names that
+// end in Suffix, from its N-th matching call on (1 for the first).
+class ScriptedFaults : public rtl::TFileFaults {
+public:
+    enum Kind { kOpenRead, kOpenWrite, kRead, kWrite, kShortWrite, kClose };
+    ScriptedFaults();   // installs itself
+    ~ScriptedFaults() override;  // restores the previous hooks
+    // Err is the errno to fail with; for kShortWrite it is the count kept.
+    void Add(Kind kind, const std::string& suffix, int err, int fromCall = 1);
+    int Count(Kind kind) const;  // matching calls seen so far
+
+    int Open(const std::string& name, bool forWriting) override;
+    int Read(const std::string& name) override;
+    int Write(const std::string& name, std::int64_t& count) override;
+    int Close(const std::string& name) override;
+
+private:
+    struct Rule { Kind kind; std::string suffix; int err; int fromCall; int seen; };
+    int Apply(Kind kind, const std::string& name, std::int64_t* count);
+    std::vector<Rule> FRules;
+    int FCounts[6] = {};
+    rtl::TFileFaults* FPrevious;
+};
+
+}  // namespace testsupport
