@@ -1,5 +1,7 @@
 #include "engine/classTolvaneMain.h"
 
+#include "engine/classCompare.h"
+#include "engine/classJoin.h"
 #include "engine/classSplit.h"
 #include "engine/classTolvaneMessages.h"
 #include "engine/classTolvaneUtils.h"
@@ -12,6 +14,8 @@ TTolvane::TTolvane()
 {
     try {
         Split = new TSplit(this);
+        Join = new TJoin(this);
+        Compare = new TCompare(this);
         Utils = new TTolvaneUtils(this);
         Messages = new TTolvaneMessages();
     } catch (...) {
@@ -28,6 +32,8 @@ TTolvane::~TTolvane()
 void TTolvane::FreeParts()
 {
     delete Split;
+    delete Join;
+    delete Compare;
     delete Utils;
     delete Messages;
 }

@@ -1,0 +1,130 @@
+#include "engine/classJoin.h"
+
+#include "engine/classTolvaneMain.h"
+#include "engine/classTolvaneMessages.h"
+#include "engine/classTolvaneUtils.h"
+#include "rtl/Files.h"
+#include "rtl/SysUtils.h"
+
+#include <limits>
+
+TJoin::TJoin(TTolvane* owner) : TTolvaneBase(owner)
+{
+    BufferSize = 16384;
+    Buffer.resize(static_cast<std::size_t>(BufferSize));
+}
+
+std::string TJoin::GetBaseName() const
+{
+    return TTolvaneUtils::RemoveExtension(FileName);
+}
+
+std::string TJoin::GetPieceName(std::int32_t N) const
+{
+    return TTolvaneUtils::ReplaceExtensionByNumber(FileName, N);
+}
+
+bool TJoin::PieceExists(std::int32_t N) const
+{
+    return rtl::EntryExists(GetPieceName(N));
+}
+
+bool TJoin::FileNameEmpty() const
+{
+    return FileName.empty();
+}
+
+std::string TJoin::GetOutputName() const
+{
+    if (!OutputDir.empty() && rtl::DirectoryExists(OutputDir))
+        return TTolvaneUtils::IncludeTrailingSlash(OutputDir) + rtl::ExtractFileName(GetBaseName());
+    return GetBaseName();
+}
+
+std::string TJoin::GetJoinedName() const
+{
+    return GetOutputName() + ".joined";
+}
+
+bool TJoin::OutputExists() const
+{
+    return rtl::EntryExists(GetOutputName());
+}
+
+std::string TJoin::GetOutputFileName() const
+{
+    return OutputExists() ? GetJoinedName() : GetOutputName();
+}
+
+std::int64_t TJoin::GetTotalSize() const
+{
+    std::int64_t total = 0;
+    for (std::int32_t n = 1; PieceExists(n); ++n) {
+        const std::string piece = GetPieceName(n);
+        // Every piece measured here is read later; refuse one whose name
+        // doesn't fit before anything is written.
+        rtl::CheckNameLength(piece);
+        total += TTolvaneUtils::GetFileSize(piece);
+        if (n == std::numeric_limits<std::int32_t>::max())
+            break;
+    }
+    return total;
+}
+
+void TJoin::Execute()
+{
+    TTolvane::TRunGuard guard(*Owner);
+    Owner->Cancelled = false;
+
+    rtl::CheckNameLength(FileName);
+    const std::int64_t total = GetTotalSize();
+    std::int32_t pieceNo = 1;
+    const std::string firstPiece = GetPieceName(pieceNo);
+    // Decided now, not taken from what the window showed earlier.
+    const std::string outputName = GetOutputFileName();
+    rtl::CheckNameLength(firstPiece);
+    rtl::CheckNameLength(outputName);
+
+    // An exception leaving the loop closes both files through their destructors;
+    // the partial output stays.
+    rtl::TUntypedFile piece;
+    rtl::TUntypedFile output;
+    piece.Reset(firstPiece);
+    output.Rewrite(outputName);
+
+    // One logical block per iteration. Only a short read ends a piece, so a
+    // piece that is a multiple of the block size takes one empty iteration and
+    // the fraction can run past 1 near the end of a join.
+    std::int64_t blockNo = 0;
+    for (;;) {
+        Owner->DoProgress("", static_cast<long double>(blockNo * BufferSize) /
+                                          static_cast<long double>(total));
+        const std::int64_t numRead = piece.BlockRead(Buffer.data(), BufferSize);
+        const std::int64_t numWritten = output.BlockWrite(Buffer.data(), numRead);
+        ++blockNo;
+        if (Owner->Cancelled) {
+            piece.Close();
+            output.Close();
+            break;
+        }
+        if (numWritten != numRead) {
+            piece.Close();
+            output.Close();
+            throw rtl::Exception(GetMessages()->sDestinationFull);
+        }
+        if (numRead != BufferSize) {
+            piece.Close();
+            if (pieceNo < std::numeric_limits<std::int32_t>::max() && PieceExists(pieceNo + 1)) {
+                ++pieceNo;
+                const std::string next = GetPieceName(pieceNo);
+                rtl::CheckNameLength(next);  // only a piece added during the run gets here
+                piece.Reset(next);
+            } else {
+                output.Close();
+                break;
+            }
+        }
+    }
+    if (Owner->Cancelled)
+        rtl::DeleteFile(outputName);
+}
