@@ -11,7 +11,14 @@ namespace rtl {
 
 namespace {
 TFileFaults* GFaults = nullptr;
+
+EInOutError IoError(int err, bool writing)
+{
+    if (err == EIO)
+        return EInOutError(writing ? ioDiskWriteError : ioDiskReadError);
+    return EInOutError::FromErrno(err);
 }
+}  // namespace
 
 TFileFaults* SetFileFaults(TFileFaults* faults)
 {
@@ -43,6 +50,7 @@ void TUntypedFile::Open(const std::string& name, bool forWriting)
     if (fd < 0)
         throw EInOutError::FromErrno(errno);
     FHandle = fd;
+    FWriting = forWriting;
     FName = name;
 }
 
@@ -62,7 +70,7 @@ std::int64_t TUntypedFile::BlockRead(void* buffer, std::int64_t count)
         throw EInOutError(ioFileNotOpen);
     if (GFaults)
         if (int err = GFaults->Read(FName))
-            throw EInOutError::FromErrno(err);
+            throw IoError(err, false);
     auto* p = static_cast<char*>(buffer);
     std::int64_t done = 0;
     // A regular file gives short counts only at its end; keep reading past
@@ -72,9 +80,7 @@ std::int64_t TUntypedFile::BlockRead(void* buffer, std::int64_t count)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            if (errno == EIO)
-                throw EInOutError(ioDiskReadError);
-            throw EInOutError::FromErrno(errno);
+            throw IoError(errno, false);
         }
         if (n == 0)
             break;
@@ -90,7 +96,7 @@ std::int64_t TUntypedFile::BlockWrite(const void* buffer, std::int64_t count)
     std::int64_t allowed = count;
     if (GFaults)
         if (int err = GFaults->Write(FName, allowed))
-            throw EInOutError::FromErrno(err);
+            throw IoError(err, true);
     const auto* p = static_cast<const char*>(buffer);
     std::int64_t done = 0;
     while (done < allowed) {
@@ -101,9 +107,7 @@ std::int64_t TUntypedFile::BlockWrite(const void* buffer, std::int64_t count)
             // A full device is reported as a short count, as the callers expect.
             if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)
                 break;
-            if (errno == EIO)
-                throw EInOutError(ioDiskWriteError);
-            throw EInOutError::FromErrno(errno);
+            throw IoError(errno, true);
         }
         if (n == 0)
             break;
@@ -137,7 +141,7 @@ void TUntypedFile::Close()
     if (::close(fd) != 0 && err == 0 && errno != EINTR)
         err = errno;
     if (err)
-        throw EInOutError::FromErrno(err);
+        throw IoError(err, FWriting);
 }
 
 }  // namespace rtl

@@ -50,6 +50,7 @@ public:
 private:
     void Open(const std::string& name, bool forWriting);
     int FHandle = -1;
+    bool FWriting = false;
     std::string FName;
 };
 

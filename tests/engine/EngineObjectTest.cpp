@@ -1,0 +1,158 @@
+#include "engine/classSplit.h"
+#include "engine/classTolvaneMain.h"
+#include "engine/classTolvaneMessages.h"
+#include "engine/classTolvaneUtils.h"
+#include "rtl/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long MillisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+struct ProcessMessagesHook {
+    explicit ProcessMessagesHook(std::function<void()> f) { TTolvane::ProcessMessages = std::move(f); }
+    ~ProcessMessagesHook() { TTolvane::ProcessMessages = nullptr; }
+};
+
+}  // namespace
+
+TEST(EngineLifetime, InitialisationCreatesTheEngineAndFinalisationClearsIt)
+{
+    ASSERT_EQ(TolvaneEngine, nullptr);
+    classTolvaneMain_Initialize();
+    ASSERT_NE(TolvaneEngine, nullptr);
+    EXPECT_NE(TolvaneEngine->Split, nullptr);
+    EXPECT_NE(TolvaneEngine->Utils, nullptr);
+    EXPECT_NE(TolvaneEngine->Messages, nullptr);
+    EXPECT_FALSE(TolvaneEngine->Cancelled);
+    EXPECT_FALSE(TolvaneEngine->Paused);
+    EXPECT_FALSE(static_cast<bool>(TolvaneEngine->OnProgress));
+    EXPECT_EQ(TolvaneEngine->Split->Owner, TolvaneEngine);
+    EXPECT_EQ(TolvaneEngine->Utils->Owner, TolvaneEngine);
+    EXPECT_EQ(TolvaneEngine->Split->GetMessages(), TolvaneEngine->Messages);
+    classTolvaneMain_Finalize();
+    EXPECT_EQ(TolvaneEngine, nullptr);
+    classTolvaneMain_Finalize();  // a second finalisation does nothing
+    EXPECT_EQ(TolvaneEngine, nullptr);
+}
+
+TEST(EngineBlocks, EachPartSizesItsBuffer)
+{
+    TTolvane engine;
+    EXPECT_EQ(engine.Split->BufferSize, 1024);
+    EXPECT_EQ(engine.Split->Buffer.size(), 1024u);
+    EXPECT_EQ(engine.Utils->BufferSize, 0);
+    EXPECT_TRUE(engine.Utils->Buffer.empty());
+}
+
+TEST(DoProgress, WithoutHandlerDoesNothing)
+{
+    TTolvane engine;
+    EXPECT_NO_THROW(engine.DoProgress("", 0.5L));
+}
+
+TEST(DoProgress, PassesTextAndFractionUnchanged)
+{
+    TTolvane engine;
+    std::vector<std::pair<std::string, long double>> seen;
+    engine.OnProgress = [&](const std::string& s, long double f) { seen.emplace_back(s, f); };
+    const long double nan = std::numeric_limits<long double>::quiet_NaN();
+    const std::string longText(1000, 'x');
+    engine.DoProgress(longText, 1.5L);
+    engine.DoProgress("", -0.25L);
+    engine.DoProgress("", nan);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].first, longText);
+    EXPECT_EQ(seen[0].second, 1.5L);
+    EXPECT_EQ(seen[1].second, -0.25L);
+    EXPECT_TRUE(std::isnan(seen[2].second));
+}
+
+TEST(DoProgress, LetsTheHandlersExceptionPass)
+{
+    TTolvane engine;
+    engine.OnProgress = [](const std::string&, long double) { throw rtl::Exception("from handler"); };
+    EXPECT_THROW(engine.DoProgress("", 0), rtl::Exception);
+}
+
+struct PauseCase {
+    bool paused;
+    bool cancelled;
+};
+
+class WaitWhilePausedReturnsAtOnce : public ::testing::TestWithParam<PauseCase> {};
+
+TEST_P(WaitWhilePausedReturnsAtOnce, WithoutSleepingOrProcessingEvents)
+{
+    TTolvane engine;
+    engine.Paused = GetParam().paused;
+    engine.Cancelled = GetParam().cancelled;
+    int calls = 0;
+    ProcessMessagesHook hook([&] { ++calls; });
+    const auto start = Clock::now();
+    engine.WaitWhilePaused();
+    EXPECT_LT(MillisecondsSince(start), 50);
+    EXPECT_EQ(calls, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, WaitWhilePausedReturnsAtOnce,
+                         ::testing::Values(PauseCase{false, false}, PauseCase{false, true},
+                                           PauseCase{true, true}));
+
+TEST(WaitWhilePaused, HoldsUntilResumedFromTheEventProcessing)
+{
+    TTolvane engine;
+    engine.Paused = true;
+    int calls = 0;
+    ProcessMessagesHook hook([&] {
+        if (++calls == 3)
+            engine.Paused = false;  // the Resume click
+    });
+    const auto start = Clock::now();
+    engine.WaitWhilePaused();
+    EXPECT_EQ(calls, 3);
+    EXPECT_GE(MillisecondsSince(start), 290);  // one 100 ms sleep before each pass
+    EXPECT_TRUE(engine.Paused == false);
+}
+
+TEST(WaitWhilePaused, EndsWhenCancelledWhilePaused)
+{
+    TTolvane engine;
+    engine.Paused = true;
+    int calls = 0;
+    ProcessMessagesHook hook([&] {
+        ++calls;
+        engine.Cancelled = true;  // a confirmed Cancel leaves Paused as the handler sets it
+    });
+    engine.WaitWhilePaused();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(RunGuard, RefusesASecondRunAndReleasesOnExit)
+{
+    TTolvane engine;
+    EXPECT_FALSE(engine.Running());
+    {
+        TTolvane::TRunGuard first(engine);
+        EXPECT_TRUE(engine.Running());
+        try {
+            TTolvane::TRunGuard second(engine);
+            FAIL() << "second run was not refused";
+        } catch (const rtl::Exception& e) {
+            EXPECT_STREQ(e.what(), "Another operation is running.");
+        }
+        EXPECT_TRUE(engine.Running());
+    }
+    EXPECT_FALSE(engine.Running());
+}

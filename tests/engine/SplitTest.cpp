@@ -1,0 +1,376 @@
+#include "engine/classSplit.h"
+#include "engine/classTolvaneMessages.h"
+#include "engine/classTolvaneUtils.h"
+#include "rtl/SysUtils.h"
+#include "tests/engine/EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+using testsupport::Bytes;
+using testsupport::ScriptedFaults;
+
+namespace {
+
+class SplitTest : public EngineTest {
+protected:
+    TSplit& Split() { return *TolvaneEngine->Split; }
+
+    // Writes an input of Size pattern bytes named "in.bin" and points the split at it.
+    Bytes MakeInput(std::size_t size, const std::string& name = "in.bin")
+    {
+        Input = Dir / name;
+        Data = testsupport::PatternBytes(size, static_cast<std::uint32_t>(size));
+        testsupport::WriteFile(Input, Data);
+        Split().FileName = Input;
+        return Data;
+    }
+
+    std::string Piece(int n) const { return Input + TTolvaneUtils::PieceNumberSuffix(n); }
+
+    // Expects an exception with exactly this message from Execute.
+    void ExpectFailure(const std::string& message)
+    {
+        try {
+            Split().Execute();
+            ADD_FAILURE() << "no exception, expected \"" << message << '"';
+        } catch (const rtl::Exception& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+    }
+
+    // A folder inside the test folder whose path is 240 to 245 bytes long.
+    std::string DeepFolder() const
+    {
+        std::string folder = Dir.Path();
+        while (folder.size() < 240) {
+            folder.append("/").append(std::min<std::size_t>(100, 245 - folder.size()), 'd');
+            testsupport::MakeDir(folder);
+        }
+        return folder;
+    }
+
+    std::vector<std::string> Entries() const { return testsupport::ListDir(Dir.Path()); }
+
+    std::string Input;
+    Bytes Data;
+};
+
+struct SplitCase {
+    std::size_t size;
+    std::int64_t splitSize;
+    std::vector<std::int64_t> pieceSizes;
+    int reports;
+};
+
+class SplitSizes : public SplitTest, public ::testing::WithParamInterface<SplitCase> {};
+
+TEST_P(SplitSizes, WritesTheWholePieceSetAndReportsEachBlock)
+{
+    const SplitCase& c = GetParam();
+    MakeInput(c.size);
+    Split().SplitSize = c.splitSize;
+    Split().Execute();
+
+    Bytes joined;
+    for (std::size_t i = 0; i < c.pieceSizes.size(); ++i) {
+        const std::string name = Piece(static_cast<int>(i + 1));
+        ASSERT_EQ(testsupport::SizeOf(name), c.pieceSizes[i]) << name;
+        const Bytes part = testsupport::ReadFile(name);
+        joined.insert(joined.end(), part.begin(), part.end());
+    }
+    EXPECT_FALSE(testsupport::Exists(Piece(static_cast<int>(c.pieceSizes.size() + 1))));
+    EXPECT_EQ(joined, Data);
+    EXPECT_EQ(testsupport::ReadFile(Input), Data);
+    EXPECT_EQ(Entries().size(), c.pieceSizes.size() + 1);
+
+    ASSERT_EQ(static_cast<int>(Reports.size()), c.reports);
+    for (int i = 0; i < c.reports; ++i)
+        EXPECT_EQ(Reports[i], static_cast<long double>(i * 1024) / static_cast<long double>(c.size)) << i;
+    for (const std::string& s : Statuses)
+        EXPECT_EQ(s, "");
+    EXPECT_FALSE(TolvaneEngine->Cancelled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, SplitSizes,
+    ::testing::Values(SplitCase{5000, 2, {2048, 2048, 904}, 5},  // fractions 0, 1024/5000 .. 4096/5000
+                      SplitCase{4096, 2, {2048, 2048}, 5},       // exact multiple: the last report is 1
+                      SplitCase{3072, 2, {2048, 1024}, 4},       // last read returns 0, nothing deleted
+                      SplitCase{1, 2, {1}, 1},                   // one byte, one report
+                      SplitCase{1500, 4, {1500}, 2},             // smaller than a piece
+                      SplitCase{6144, 3, {3072, 3072}, 7},
+                      SplitCase{10000, 1, {1024, 1024, 1024, 1024, 1024, 1024, 1024, 1024, 1024, 784}, 10}));
+
+TEST_F(SplitTest, ExactMultipleEndsOnAFullReportAndRemembersTheDeletedTrailingPiece)
+{
+    MakeInput(4096);
+    Split().SplitSize = 2;
+    Split().Execute();
+    EXPECT_EQ(Reports.back(), 1.0L);
+    EXPECT_EQ(Split().CreatedFiles, (std::vector<std::string>{Piece(1), Piece(2), Piece(3)}));
+    EXPECT_FALSE(testsupport::Exists(Piece(3)));
+}
+
+TEST_F(SplitTest, MoreThan999PiecesCarryTheirWholeNumber)
+{
+    MakeInput(1001 * 1024 + 10);
+    Split().SplitSize = 1;
+    Split().Execute();
+    EXPECT_EQ(testsupport::SizeOf(Input + ".999"), 1024);
+    EXPECT_EQ(testsupport::SizeOf(Input + ".1000"), 1024);
+    EXPECT_EQ(testsupport::SizeOf(Input + ".1001"), 1024);
+    EXPECT_EQ(testsupport::SizeOf(Input + ".1002"), 10);
+    EXPECT_FALSE(testsupport::Exists(Input + ".1003"));
+    EXPECT_EQ(Split().CreatedFiles.size(), 1002u);
+}
+
+TEST_F(SplitTest, DeletesEarlierPiecesUpToTheFirstGap)
+{
+    MakeInput(3000);
+    Split().SplitSize = 2;
+    for (int n : {1, 2, 3, 4, 5})
+        testsupport::WriteFile(Piece(n), std::string("old"));
+    Split().Execute();
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"in.bin", "in.bin.001", "in.bin.002"}));
+
+    for (int n : {1, 2, 4})
+        testsupport::WriteFile(Piece(n), std::string("old"));
+    std::remove(Piece(3).c_str());
+    Split().SplitSize = 4;  // one piece this time
+    Split().Execute();
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"in.bin", "in.bin.001", "in.bin.004"}));
+    EXPECT_EQ(testsupport::ReadFile(Piece(1)), Data);
+    EXPECT_EQ(testsupport::ReadFile(Piece(4)), Bytes({'o', 'l', 'd'}));
+}
+
+TEST_F(SplitTest, RefusedRunsKeepTheEarlierPieces)
+{
+    testsupport::WriteFile(Dir / "in.bin.001", std::string("old1"));
+    testsupport::WriteFile(Dir / "in.bin.002", std::string("old2"));
+    Input = Dir / "in.bin";
+    Split().FileName = Input;
+    Split().SplitSize = 2;
+
+    ExpectFailure("File not found");  // missing input
+    testsupport::WriteFile(Input, Bytes{});
+    ExpectFailure("Input file is empty");
+    MakeInput(100);
+    Split().SplitSize = 0;
+    ExpectFailure("Invalid split file size: 0");
+    Split().SplitSize = -5;
+    ExpectFailure("Invalid split file size: -5");
+
+    EXPECT_EQ(testsupport::ReadFile(Piece(1)), Bytes({'o', 'l', 'd', '1'}));
+    EXPECT_EQ(testsupport::ReadFile(Piece(2)), Bytes({'o', 'l', 'd', '2'}));
+    EXPECT_TRUE(Reports.empty());
+}
+
+TEST_F(SplitTest, OutputFolderWithOrWithoutTrailingSlash)
+{
+    MakeInput(3000);
+    Split().SplitSize = 2;
+    const std::string out = Dir / "out";
+    testsupport::MakeDir(out);
+    for (const std::string& folder : {out, out + "/"}) {
+        Split().OutputDir = folder;
+        EXPECT_EQ(Split().GetPieceName(1), out + "/in.bin.001");
+        Split().Execute();
+        EXPECT_EQ(testsupport::ListDir(out), (std::vector<std::string>{"in.bin.001", "in.bin.002"}));
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"in.bin", "out"}));
+    }
+}
+
+TEST_F(SplitTest, OutputFolderRemovedAfterItWasChosenWritesNextToTheInput)
+{
+    MakeInput(3000);
+    Split().SplitSize = 2;
+    const std::string out = Dir / "gone";
+    testsupport::MakeDir(out);
+    Split().OutputDir = out;
+    EXPECT_EQ(Split().GetPieceName(1), out + "/in.bin.001");
+    ::rmdir(out.c_str());
+    EXPECT_EQ(Split().GetPieceName(1), Input + ".001");
+    Split().Execute();
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"in.bin", "in.bin.001", "in.bin.002"}));
+}
+
+class SplitCancel : public SplitTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SplitCancel, LeavesNoPieceOfTheRunAndTheInputUntouched)
+{
+    MakeInput(10 * 1024 + 1);
+    Split().SplitSize = 2;
+    testsupport::WriteFile(Piece(1), std::string("old"));
+    CancelAtReport(GetParam());
+    Split().Execute();
+    EXPECT_TRUE(TolvaneEngine->Cancelled);
+    EXPECT_EQ(static_cast<int>(Reports.size()), GetParam());
+    EXPECT_EQ(Entries(), std::vector<std::string>{"in.bin"});
+    EXPECT_EQ(testsupport::ReadFile(Input), Data);
+}
+
+// Report 2 comes before the block that fills piece 1: that block is written
+// and piece 2 created empty, and both go with the rest.
+INSTANTIATE_TEST_SUITE_P(AtReport, SplitCancel, ::testing::Values(1, 2, 3, 6, 11));
+
+TEST_F(SplitTest, CancelBeforeTheFillingBlockCreatesTheNextPieceAndDeletesIt)
+{
+    MakeInput(8192);
+    Split().SplitSize = 2;
+    CancelAtReport(2);
+    Split().Execute();
+    EXPECT_EQ(Split().CreatedFiles, (std::vector<std::string>{Piece(1), Piece(2)}));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"in.bin"});
+}
+
+TEST_F(SplitTest, NextRunClearsCancelled)
+{
+    MakeInput(5000);
+    Split().SplitSize = 2;
+    CancelAtReport(1);
+    Split().Execute();
+    ASSERT_TRUE(TolvaneEngine->Cancelled);
+    OnReport = nullptr;
+    Split().Execute();
+    EXPECT_FALSE(TolvaneEngine->Cancelled);
+    EXPECT_EQ(testsupport::SizeOf(Piece(3)), 904);
+}
+
+TEST_F(SplitTest, SecondStartDuringARunIsRefusedAndTheRunGoesOn)
+{
+    MakeInput(5000);
+    Split().SplitSize = 2;
+    std::string refusal;
+    OnReport = [&](int count) {
+        if (count != 2)
+            return;
+        TolvaneEngine->Cancelled = false;
+        try {
+            Split().Execute();
+        } catch (const rtl::Exception& e) {
+            refusal = e.what();
+        }
+    };
+    Split().Execute();
+    EXPECT_EQ(refusal, "Another operation is running.");
+    EXPECT_EQ(Reports.size(), 5u);
+    EXPECT_EQ(testsupport::SizeOf(Piece(3)), 904);
+    EXPECT_FALSE(TolvaneEngine->Running());
+}
+
+TEST_F(SplitTest, FirstPieceThatCannotBeCreatedLeavesNothingOpen)
+{
+    MakeInput(5000);
+    Split().SplitSize = 2;
+    ScriptedFaults faults;
+    faults.Add(ScriptedFaults::kOpenWrite, ".001", EACCES);
+    const auto before = testsupport::ListDir("/proc/self/fd").size();
+    ExpectFailure("Access denied");
+    EXPECT_EQ(testsupport::ListDir("/proc/self/fd").size(), before);
+    EXPECT_TRUE(Split().CreatedFiles.empty());
+    EXPECT_EQ(Entries(), std::vector<std::string>{"in.bin"});
+}
+
+TEST_F(SplitTest, WriteErrorKeepsThePiecesWrittenSoFar)
+{
+    MakeInput(5000);
+    Split().SplitSize = 2;
+    ScriptedFaults faults;
+    faults.Add(ScriptedFaults::kWrite, ".002", EIO);
+    ExpectFailure("Disk write error");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"in.bin", "in.bin.001"}));
+    EXPECT_EQ(testsupport::SizeOf(Piece(1)), 2048);
+}
+
+TEST_F(SplitTest, ReadErrorKeepsThePiecesWrittenSoFar)
+{
+    MakeInput(5000);
+    Split().SplitSize = 1;
+    ScriptedFaults faults;
+    faults.Add(ScriptedFaults::kRead, "in.bin", EIO, 3);
+    ExpectFailure("Disk read error");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"in.bin", "in.bin.001", "in.bin.002"}));
+}
+
+TEST_F(SplitTest, ShortWriteReportsTheFullDriveAndKeepsThePartialPiece)
+{
+    MakeInput(5000);
+    Split().SplitSize = 2;
+    ScriptedFaults faults;
+    faults.Add(ScriptedFaults::kShortWrite, ".002", 100, 2);  // the second block of piece 2
+    ExpectFailure("Not enough drive space for output file");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"in.bin", "in.bin.001", "in.bin.002"}));
+    EXPECT_EQ(testsupport::SizeOf(Piece(2)), 1024 + 100);
+}
+
+TEST_F(SplitTest, ShortWriteOfNothingDeletesTheEmptyPiece)
+{
+    MakeInput(5000);
+    Split().SplitSize = 2;
+    ScriptedFaults faults;
+    faults.Add(ScriptedFaults::kShortWrite, ".002", 0);
+    ExpectFailure("Not enough drive space for output file");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"in.bin", "in.bin.001"}));
+}
+
+TEST_F(SplitTest, FolderWherePieceShouldBe)
+{
+    MakeInput(5000);
+    Split().SplitSize = 2;
+    testsupport::MakeDir(Piece(2));
+    ExpectFailure("Is a directory");
+    EXPECT_EQ(testsupport::SizeOf(Piece(1)), 2048);
+    struct stat st;
+    ASSERT_EQ(::stat(Piece(2).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST_F(SplitTest, FailedCloseOfAPieceIsReported)
+{
+    MakeInput(5000);
+    Split().SplitSize = 2;
+    ScriptedFaults faults;
+    faults.Add(ScriptedFaults::kClose, ".003", EIO);
+    ExpectFailure("Disk write error");
+    EXPECT_EQ(testsupport::SizeOf(Piece(3)), 904);
+}
+
+TEST_F(SplitTest, PieceNamesLongerThan255AreRefusedBeforeAnythingIsDeleted)
+{
+    // A name that fits in 255 bytes while its pieces' names don't.
+    const std::string folder = DeepFolder();
+    const std::string name = folder + "/" + std::string(252 - folder.size(), 'f');
+    ASSERT_EQ(name.size(), 253u);  // piece 1 would need 257
+    Input = name;
+    Data = testsupport::PatternBytes(3000);
+    testsupport::WriteFile(Input, Data);
+    testsupport::WriteFile(Input + ".001", std::string("old"));
+    Split().FileName = Input;
+    Split().SplitSize = 2;
+    try {
+        Split().Execute();
+        FAIL() << "no exception";
+    } catch (const rtl::Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("longer than 255"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(testsupport::ReadFile(Input + ".001"), Bytes({'o', 'l', 'd'}));
+    EXPECT_FALSE(testsupport::Exists(Input + ".002"));
+}
+
+TEST_F(SplitTest, NameThatFitsOnlyUntilPiece1000IsRefusedUpFront)
+{
+    const std::string folder = DeepFolder();
+    Input = folder + "/" + std::string(250 - folder.size(), 'f');  // 251 + ".999" = 255
+    testsupport::WriteFile(Input, testsupport::PatternBytes(1000 * 1024));
+    Split().FileName = Input;
+    Split().SplitSize = 1;
+    EXPECT_THROW(Split().Execute(), rtl::Exception);  // the empty piece 1001 cannot be named
+    EXPECT_FALSE(testsupport::Exists(Input + ".001"));
+}
+
+}  // namespace

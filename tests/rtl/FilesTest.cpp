@@ -1,0 +1,144 @@
+#include "rtl/Files.h"
+#include "rtl/SysUtils.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <sys/stat.h>
+
+using rtl::EInOutError;
+using rtl::TUntypedFile;
+using testsupport::ScriptedFaults;
+using testsupport::TempDir;
+
+namespace {
+
+std::size_t OpenDescriptors()
+{
+    return testsupport::ListDir("/proc/self/fd").size();
+}
+
+std::string MessageOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const EInOutError& e) {
+        return e.what();
+    }
+    return "(no exception)";
+}
+
+TEST(UntypedFile, WritesAndReadsBlocksWithTheirCounts)
+{
+    TempDir dir;
+    const auto data = testsupport::PatternBytes(3000);
+    {
+        TUntypedFile f;
+        f.Rewrite(dir / "f");
+        EXPECT_EQ(f.BlockWrite(data.data(), 3000), 3000);
+        EXPECT_EQ(f.BlockWrite(data.data(), 0), 0);
+        f.Close();
+    }
+    TUntypedFile f;
+    f.Reset(dir / "f");
+    EXPECT_EQ(f.FileSize(), 3000);
+    testsupport::Bytes back(2048);
+    EXPECT_EQ(f.BlockRead(back.data(), 2048), 2048);
+    EXPECT_EQ(f.BlockRead(back.data(), 2048), 952);
+    EXPECT_EQ(f.BlockRead(back.data(), 2048), 0);
+    f.Close();
+    EXPECT_EQ(testsupport::ReadFile(dir / "f"), data);
+}
+
+TEST(UntypedFile, RewriteTruncatesAnExistingFile)
+{
+    TempDir dir;
+    testsupport::WriteFile(dir / "f", std::string("a long old text"));
+    TUntypedFile f;
+    f.Rewrite(dir / "f");
+    f.BlockWrite("new", 3);
+    f.Close();
+    EXPECT_EQ(testsupport::ReadFile(dir / "f"), testsupport::Bytes({'n', 'e', 'w'}));
+}
+
+TEST(UntypedFile, FailuresRaiseTheShortTexts)
+{
+    TempDir dir;
+    testsupport::MakeDir(dir / "folder");
+    TUntypedFile f;
+    EXPECT_EQ(MessageOf([&] { f.Reset(dir / "missing"); }), "File not found");
+    EXPECT_EQ(MessageOf([&] { f.Rewrite(dir / "folder"); }), "Is a directory");
+    EXPECT_EQ(MessageOf([&] { f.Reset(""); }), "File not found");
+    char c;
+    EXPECT_EQ(MessageOf([&] { f.BlockRead(&c, 1); }), "File not open");
+    EXPECT_EQ(MessageOf([&] { f.Close(); }), "File not open");
+    EXPECT_FALSE(f.IsOpen());
+}
+
+TEST(UntypedFile, DestructorClosesWhatIsOpen)
+{
+    TempDir dir;
+    testsupport::WriteFile(dir / "f", std::string("x"));
+    const auto before = OpenDescriptors();
+    {
+        TUntypedFile f;
+        f.Reset(dir / "f");
+        EXPECT_EQ(OpenDescriptors(), before + 1);
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST(FileFaults, InjectFailuresAndShortWritesByName)
+{
+    TempDir dir;
+    testsupport::WriteFile(dir / "in", std::string("abcdef"));
+    ScriptedFaults faults;
+    faults.Add(ScriptedFaults::kOpenRead, "/other", EACCES);
+    faults.Add(ScriptedFaults::kRead, "/in", EIO, 2);
+    faults.Add(ScriptedFaults::kShortWrite, "/out", 2);
+    faults.Add(ScriptedFaults::kClose, "/out", ENOSPC);
+
+    TUntypedFile f;
+    testsupport::WriteFile(dir / "other", std::string("x"));
+    EXPECT_EQ(MessageOf([&] { f.Reset(dir / "other"); }), "Access denied");
+
+    f.Reset(dir / "in");
+    char buf[3];
+    EXPECT_EQ(f.BlockRead(buf, 3), 3);  // the first read passes
+    EXPECT_EQ(MessageOf([&] { f.BlockRead(buf, 3); }), "Disk read error");
+    f.Close();
+
+    const auto before = OpenDescriptors();
+    TUntypedFile out;
+    out.Rewrite(dir / "out");
+    EXPECT_EQ(out.BlockWrite("abcdef", 6), 2);
+    EXPECT_EQ(MessageOf([&] { out.Close(); }), "Disk Full");
+    EXPECT_FALSE(out.IsOpen());
+    EXPECT_EQ(OpenDescriptors(), before);  // released even though the close failed
+    EXPECT_EQ(testsupport::SizeOf(dir / "out"), 2);
+    EXPECT_EQ(faults.Count(ScriptedFaults::kWrite), 1);
+}
+
+TEST(FileSystemHelpers, TellEntriesFilesAndFolders)
+{
+    TempDir dir;
+    testsupport::WriteFile(dir / "f", std::string("x"));
+    testsupport::MakeDir(dir / "d");
+    ASSERT_EQ(::symlink((dir / "nowhere").c_str(), (dir / "dangling").c_str()), 0);
+    EXPECT_TRUE(rtl::FileExists(dir / "f"));
+    EXPECT_FALSE(rtl::FileExists(dir / "d"));
+    EXPECT_FALSE(rtl::FileExists(dir / "dangling"));
+    EXPECT_TRUE(rtl::DirectoryExists(dir / "d"));
+    EXPECT_FALSE(rtl::DirectoryExists(dir / "f"));
+    EXPECT_TRUE(rtl::EntryExists(dir / "d"));
+    EXPECT_TRUE(rtl::EntryExists(dir / "dangling"));
+    EXPECT_FALSE(rtl::EntryExists(dir / "none"));
+    EXPECT_FALSE(rtl::DeleteFile(dir / "d"));  // folders stay
+    EXPECT_TRUE(rtl::DirectoryExists(dir / "d"));
+    EXPECT_TRUE(rtl::DeleteFile(dir / "f"));
+    EXPECT_FALSE(rtl::DeleteFile(dir / "f"));
+}
+
+}  // namespace
