@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev qt6-tools-dev libgl-dev xvfb xauth clang libclang-rt-dev
-          coreutils diffutils)
+          coreutils diffutils python3)
 
 missing=()
 for p in "${packages[@]}"; do

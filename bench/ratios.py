@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""Times each engine operation against its command-line peer on one file.
+
+Runs peer and engine alternately, prints medians, ratios and peak memory.
+Usage: ratios.py BUILD_DIR [--mib N] [--runs N] [--dir FOLDER]
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+TARGETS = {"split": 1.1, "join": 1.1, "checksum": 1.05, "compare": 0.5}
+
+
+def run(argv, stdout=subprocess.DEVNULL):
+    """Runs a command; returns (seconds, peak resident MiB, output)."""
+    start = time.perf_counter()
+    proc = subprocess.Popen(argv, stdout=stdout, stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(proc.pid, 0)
+    seconds = time.perf_counter() - start
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    err = proc.stderr.read().decode()
+    proc.stderr.close()
+    if proc.returncode != 0:
+        sys.exit(f"{argv[0]} failed ({proc.returncode}): {err}")
+    return seconds, usage.ru_maxrss / 1024.0
+
+
+def make_data(folder, mib):
+    data = os.path.join(folder, "data.bin")
+    with open(data, "wb") as f:
+        for _ in range(mib):
+            f.write(os.urandom(1 << 20))
+    copy = os.path.join(folder, "copy.bin")
+    shutil.copyfile(data, copy)
+    return data, copy
+
+
+def remove_pieces(folder, prefix):
+    for name in os.listdir(folder):
+        if name.startswith(prefix):
+            os.remove(os.path.join(folder, name))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("build")
+    ap.add_argument("--mib", type=int, default=1024)
+    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--dir", default=None)
+    args = ap.parse_args()
+    tool = os.path.join(args.build, "bench", "tolvane-run")
+
+    work = tempfile.mkdtemp(prefix="tolvane-ratios-", dir=args.dir)
+    try:
+        data, copy = make_data(work, args.mib)
+        piece_dir = os.path.join(work, "pieces")
+        os.mkdir(piece_dir)
+        subprocess.run(["split", "-b", "2097152", "-a", "3", "--numeric-suffixes=1",
+                        data, os.path.join(piece_dir, "whole.")], check=True)
+        pieces = sorted(os.path.join(piece_dir, p) for p in os.listdir(piece_dir))
+        joined = os.path.join(piece_dir, "whole")
+        split_dir = os.path.join(work, "split")
+        os.mkdir(split_dir)
+
+        def peer_split():
+            return run(["split", "-b", "2097152", "-a", "3", "--numeric-suffixes=1",
+                        data, os.path.join(split_dir, "data.bin.")])
+
+        def ours_split():
+            return run([tool, "split", data, "2048", split_dir])
+
+        def peer_join():
+            with open(joined, "wb") as out:
+                return run(["cat"] + pieces, stdout=out)
+
+        def ours_join():
+            return run([tool, "join", pieces[0]])
+
+        cases = [
+            ("split", "split -b 2097152", peer_split, ours_split,
+             lambda: remove_pieces(split_dir, "data.bin.")),
+            ("join", "cat", peer_join, ours_join,
+             lambda: os.path.exists(joined) and os.remove(joined)),
+            ("checksum", "md5sum", lambda: run(["md5sum", data]),
+             lambda: run([tool, "checksum", data]), lambda: None),
+            ("compare", "cmp", lambda: run(["cmp", data, copy]),
+             lambda: run([tool, "compare", data, copy]), lambda: None),
+        ]
+
+        # The results must agree before the times mean anything.
+        want = subprocess.run(["md5sum", data], capture_output=True, text=True).stdout.split()[0]
+        got = subprocess.run([tool, "checksum", data], capture_output=True, text=True).stdout.strip()
+        if got.lower() != want:
+            sys.exit(f"checksum differs: {got} vs {want}")
+
+        print(f"{args.mib} MiB file, {args.runs} alternating runs, {os.cpu_count()} cores")
+        print(f"{'operation':10} {'peer':18} {'peer s':>8} {'ours s':>8} {'ratio':>6} "
+              f"{'target':>6} {'peak MiB':>9}")
+        failed = False
+        for name, peer_name, peer, ours, clean in cases:
+            peer_t, ours_t, rss = [], [], []
+            for _ in range(args.runs):
+                clean()
+                peer_t.append(peer()[0])
+                clean()
+                t, m = ours()
+                ours_t.append(t)
+                rss.append(m)
+            clean()
+            ratio = statistics.median(ours_t) / statistics.median(peer_t)
+            ok = ratio <= TARGETS[name] and max(rss) < 64
+            failed |= not ok
+            print(f"{name:10} {peer_name:18} {statistics.median(peer_t):8.3f} "
+                  f"{statistics.median(ours_t):8.3f} {ratio:6.2f} {TARGETS[name]:6.2f} "
+                  f"{max(rss):9.1f}{'' if ok else '  MISSED'}")
+        return 1 if failed else 0
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release and times each operation against its peer.
+# Extra arguments go to bench/ratios.py (--mib, --runs, --dir).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVANE_BENCH=ON -DTOLVANE_TESTS=OFF
+cmake --build build-bench --parallel --target tolvane-run tolvane_bench
+python3 bench/ratios.py build-bench "$@"
