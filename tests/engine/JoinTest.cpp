@@ -1,0 +1,509 @@
+#include "engine/classJoin.h"
+#include "engine/classSplit.h"
+#include "engine/classTolvaneMain.h"
+#include "engine/classTolvaneUtils.h"
+#include "rtl/SysUtils.h"
+#include "tests/engine/EngineFixture.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+using testsupport::Bytes;
+using testsupport::ListDir;
+using testsupport::PatternBytes;
+using testsupport::ReadFile;
+using testsupport::ScriptedFaults;
+using testsupport::WriteFile;
+
+namespace {
+
+Bytes Concat(const std::vector<Bytes>& parts)
+{
+    Bytes all;
+    for (const Bytes& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+Bytes Prefix(const Bytes& data, std::size_t count)
+{
+    return Bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+std::size_t OpenDescriptors()
+{
+    return ListDir("/proc/self/fd").size();
+}
+
+// Folder + "/" + as many Fill characters as make the whole name Total bytes
+// long, then Ending.
+std::string NameOfLength(const std::string& folder, std::size_t total, const std::string& ending,
+                         char fill = 'n')
+{
+    const std::size_t used = folder.size() + 1 + ending.size();
+    return folder + "/" + std::string(total - used, fill) + ending;
+}
+
+class JoinTest : public EngineTest {
+protected:
+    TJoin& Join() { return *TolvaneEngine->Join; }
+
+    // Writes Base.001, Base.002, ... with the given sizes and distinct bytes.
+    std::vector<Bytes> MakePieces(const std::string& base, const std::vector<std::size_t>& sizes)
+    {
+        std::vector<Bytes> pieces;
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            pieces.push_back(PatternBytes(sizes[i], static_cast<std::uint32_t>(i + 7)));
+            WriteFile(base + TTolvaneUtils::PieceNumberSuffix(static_cast<std::int32_t>(i + 1)),
+                      pieces.back());
+        }
+        return pieces;
+    }
+
+    void ExpectPiecesUnchanged(const std::string& base, const std::vector<Bytes>& pieces)
+    {
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            EXPECT_EQ(ReadFile(base + TTolvaneUtils::PieceNumberSuffix(static_cast<std::int32_t>(i + 1))),
+                      pieces[i])
+                << "piece " << i + 1;
+    }
+};
+
+// Any piece of the set leads to the same pieces, read from number 1 upwards.
+class JoinChosenPiece : public JoinTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(JoinChosenPiece, JoinsTheWholeSetInNumberOrder)
+{
+    const std::string x = Dir / "x";
+    const auto pieces = MakePieces(x, {16384, 16384, 100, 20000, 7});
+    Join().FileName = x + TTolvaneUtils::PieceNumberSuffix(GetParam());
+    EXPECT_EQ(Join().GetPieceName(1), x + ".001");
+    EXPECT_EQ(Join().GetOutputFileName(), x);
+
+    Join().Execute();
+
+    EXPECT_FALSE(TolvaneEngine->Cancelled);
+    EXPECT_EQ(ReadFile(x), Concat(pieces));
+    ExpectPiecesUnchanged(x, pieces);
+    EXPECT_EQ(ListDir(Dir.Path()).size(), 6u);
+    for (const std::string& s : Statuses)
+        EXPECT_EQ(s, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(, JoinChosenPiece, ::testing::Values(1, 3, 5));
+
+TEST_F(JoinTest, StopsAtTheFirstMissingNumber)
+{
+    const std::string x = Dir / "x";
+    const auto pieces = MakePieces(x, {3000, 17000});
+    const Bytes fourth = PatternBytes(500, 99);
+    WriteFile(x + ".004", fourth);
+    Join().FileName = x + ".001";
+
+    Join().Execute();
+
+    EXPECT_FALSE(TolvaneEngine->Cancelled);
+    EXPECT_EQ(ReadFile(x), Concat(pieces));
+    EXPECT_EQ(ReadFile(x + ".004"), fourth);
+}
+
+TEST_F(JoinTest, JoinsPieceOneThousandAfterNineHundredNinetyNine)
+{
+    // Each piece holds its own number, so the output shows the order read.
+    const std::string x = Dir / "x";
+    Bytes expected;
+    for (int n = 1; n <= 1002; ++n) {
+        const Bytes b = {static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n & 0xFF)};
+        WriteFile(x + TTolvaneUtils::PieceNumberSuffix(n), b);
+        expected.insert(expected.end(), b.begin(), b.end());
+    }
+    ASSERT_TRUE(testsupport::Exists(x + ".1000"));
+    Join().FileName = x + ".1000";
+    EXPECT_EQ(Join().GetPieceName(1000), x + ".1000");
+
+    Join().Execute();
+
+    EXPECT_EQ(ReadFile(x), expected);
+}
+
+TEST_F(JoinTest, AnExistingOutputGetsTheJoinedSuffixOnlyOnce)
+{
+    const std::string x = Dir / "x";
+    const auto pieces = MakePieces(x, {20000, 5});
+    WriteFile(x, std::string("the original"));
+    Join().FileName = x + ".001";
+    EXPECT_EQ(Join().GetOutputFileName(), x + ".joined");
+
+    Join().Execute();
+    EXPECT_EQ(ReadFile(x + ".joined"), Concat(pieces));
+
+    // A longer leftover is truncated, not appended to or renamed around.
+    WriteFile(x + ".joined", PatternBytes(50000, 3));
+    Join().Execute();
+    EXPECT_EQ(ReadFile(x + ".joined"), Concat(pieces));
+    Join().Execute();
+    EXPECT_EQ(ReadFile(x + ".joined"), Concat(pieces));
+
+    EXPECT_EQ(ReadFile(x), Bytes({'t', 'h', 'e', ' ', 'o', 'r', 'i', 'g', 'i', 'n', 'a', 'l'}));
+    EXPECT_EQ(ListDir(Dir.Path()), (std::vector<std::string>{"x", "x.001", "x.002", "x.joined"}));
+}
+
+TEST_F(JoinTest, AFolderWithTheOutputNameCountsAsExisting)
+{
+    const std::string x = Dir / "x";
+    const auto pieces = MakePieces(x, {100, 200});
+    testsupport::MakeDir(x);
+    Join().FileName = x + ".002";
+
+    Join().Execute();
+
+    EXPECT_TRUE(rtl::DirectoryExists(x));
+    EXPECT_EQ(ReadFile(x + ".joined"), Concat(pieces));
+}
+
+TEST_F(JoinTest, ANameWithoutAnyFullStopTakesPiecesAfterTheWholeName)
+{
+    if (Dir.Path().find('.') != std::string::npos)
+        GTEST_SKIP() << "the temporary folder's name holds a full stop";
+    const std::string x = Dir / "x";
+    WriteFile(x, std::string("chosen"));
+    const auto pieces = MakePieces(x, {10, 20});
+    Join().FileName = x;
+    EXPECT_EQ(Join().GetPieceName(1), x + ".001");
+
+    Join().Execute();
+
+    EXPECT_EQ(ReadFile(x + ".joined"), Concat(pieces));
+    EXPECT_EQ(ReadFile(x), Bytes({'c', 'h', 'o', 's', 'e', 'n'}));
+}
+
+TEST_F(JoinTest, AnEmptyPieceInTheMiddleAddsNothing)
+{
+    const std::string x = Dir / "x";
+    const auto pieces = MakePieces(x, {16384, 0, 300});
+    Join().FileName = x + ".001";
+
+    Join().Execute();
+
+    EXPECT_EQ(ReadFile(x), Concat(pieces));
+}
+
+struct OutputDirCase {
+    const char* name;
+    const char* outputDir;  // inside the test folder
+    bool exists;            // created (and kept) before the run
+    const char* expected;   // the output, inside the test folder
+};
+
+class JoinOutputDir : public JoinTest, public ::testing::WithParamInterface<OutputDirCase> {};
+
+TEST_P(JoinOutputDir, WritesIntoAnExistingFolderElseNextToThePieces)
+{
+    const OutputDirCase& c = GetParam();
+    const std::string x = Dir / "x";
+    const auto pieces = MakePieces(x, {17000, 1});
+    testsupport::MakeDir(Dir / "out");
+    if (!c.exists) {
+        ASSERT_EQ(::rmdir((Dir / "out").c_str()), 0);
+    }
+    Join().FileName = x + ".001";
+    Join().OutputDir = Dir / c.outputDir;
+    EXPECT_EQ(Join().GetOutputFileName(), Dir / c.expected);
+
+    Join().Execute();
+
+    EXPECT_EQ(ReadFile(Dir / c.expected), Concat(pieces));
+    ExpectPiecesUnchanged(x, pieces);
+}
+
+INSTANTIATE_TEST_SUITE_P(, JoinOutputDir,
+                         ::testing::Values(OutputDirCase{"Folder", "out", true, "out/x"},
+                                           OutputDirCase{"TrailingSlash", "out/", true, "out/x"},
+                                           OutputDirCase{"Removed", "out", false, "x"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ProgressCase {
+    const char* name;
+    std::vector<std::size_t> sizes;
+    std::vector<long double> reports;  // NaN and infinity stand for themselves
+};
+
+class JoinProgress : public JoinTest, public ::testing::WithParamInterface<ProgressCase> {};
+
+TEST_P(JoinProgress, ReportsOncePerIterationIncludingEmptyReads)
+{
+    const ProgressCase& c = GetParam();
+    const std::string x = Dir / "x";
+    const auto pieces = MakePieces(x, c.sizes);
+    Join().FileName = x + ".001";
+
+    Join().Execute();
+
+    ASSERT_EQ(Reports.size(), c.reports.size());
+    for (std::size_t i = 0; i < Reports.size(); ++i) {
+        if (std::isnan(c.reports[i])) {
+            EXPECT_TRUE(std::isnan(Reports[i])) << "report " << i;
+        } else if (std::isinf(c.reports[i])) {
+            EXPECT_EQ(Reports[i], c.reports[i]) << "report " << i;
+        } else {
+            EXPECT_NEAR(static_cast<double>(Reports[i]), static_cast<double>(c.reports[i]), 1e-12)
+                << "report " << i;
+        }
+    }
+    EXPECT_EQ(ReadFile(x), Concat(pieces));
+}
+
+constexpr long double kNaN = std::numeric_limits<long double>::quiet_NaN();
+constexpr long double kInf = std::numeric_limits<long double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    , JoinProgress,
+    ::testing::Values(ProgressCase{"OneFullBlock", {16384}, {0, 1}},
+                      ProgressCase{"TwoPiecesOf20000", {20000, 20000}, {0, 0.4096L, 0.8192L, 1.2288L}},
+                      ProgressCase{"AllPiecesEmpty", {0, 0}, {kNaN, kInf}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JoinTest, CancelDeletesTheOutputAndLeavesThePieces)
+{
+    const std::string x = Dir / "x";
+    const auto pieces = MakePieces(x, {40000, 40000});
+    Join().FileName = x + ".001";
+    const std::size_t descriptors = OpenDescriptors();
+    CancelAtReport(2);
+
+    Join().Execute();
+
+    EXPECT_TRUE(TolvaneEngine->Cancelled);
+    EXPECT_EQ(Reports.size(), 2u);  // the block in progress is copied, then the run stops
+    EXPECT_FALSE(testsupport::Exists(x));
+    ExpectPiecesUnchanged(x, pieces);
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+}
+
+TEST_F(JoinTest, ACancelledRunReportsNoShortWrite)
+{
+    const std::string x = Dir / "x";
+    MakePieces(x, {40000});
+    Join().FileName = x + ".001";
+    ScriptedFaults faults;
+    faults.Add(ScriptedFaults::kShortWrite, "/x", 10);
+    CancelAtReport(1);
+
+    EXPECT_NO_THROW(Join().Execute());
+
+    EXPECT_TRUE(TolvaneEngine->Cancelled);
+    EXPECT_FALSE(testsupport::Exists(x));
+}
+
+TEST_F(JoinTest, ASecondStartDuringARunIsRefused)
+{
+    const std::string x = Dir / "x";
+    const auto pieces = MakePieces(x, {40000});
+    Join().FileName = x + ".001";
+    std::string refused;
+    OnReport = [&](int count) {
+        if (count != 2)
+            return;
+        try {
+            Join().Execute();
+        } catch (const rtl::Exception& e) {
+            refused = e.Message();
+        }
+    };
+
+    Join().Execute();
+
+    EXPECT_EQ(refused, "Another operation is running.");
+    EXPECT_EQ(Reports.size(), 3u);
+    EXPECT_EQ(ReadFile(x), Concat(pieces));
+}
+
+struct RoundTripCase {
+    std::size_t size;
+    std::int64_t splitSize;  // kilobytes
+};
+
+class JoinRoundTrip : public JoinTest, public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(JoinRoundTrip, JoinGivesBackWhatSplitCut)
+{
+    const RoundTripCase& c = GetParam();
+    const std::string input = Dir / "in.bin";
+    const Bytes data = PatternBytes(c.size, static_cast<std::uint32_t>(c.size));
+    WriteFile(input, data);
+    testsupport::MakeDir(Dir / "pieces");
+    testsupport::MakeDir(Dir / "out");
+    TSplit& split = *TolvaneEngine->Split;
+    split.FileName = input;
+    split.OutputDir = Dir / "pieces";
+    split.SplitSize = c.splitSize;
+    split.Execute();
+
+    Join().FileName = split.GetPieceName(1);
+    Join().OutputDir = Dir / "out";
+    Join().Execute();
+
+    EXPECT_EQ(ReadFile(Dir / "out/in.bin"), data);
+}
+
+INSTANTIATE_TEST_SUITE_P(, JoinRoundTrip,
+                         ::testing::Values(RoundTripCase{1, 1}, RoundTripCase{1023, 1},
+                                           RoundTripCase{1024, 1}, RoundTripCase{5000, 2},
+                                           RoundTripCase{16384, 16}, RoundTripCase{16385, 16},
+                                           RoundTripCase{65536, 32}, RoundTripCase{100000, 1},
+                                           RoundTripCase{100000, 16}, RoundTripCase{200001, 3}));
+
+TEST_F(JoinTest, WithoutPieceOneNoOutputIsCreated)
+{
+    const std::string x = Dir / "x";
+    WriteFile(x + ".002", PatternBytes(100));
+    WriteFile(x + ".003", PatternBytes(100));
+    Join().FileName = x + ".002";
+
+    try {
+        Join().Execute();
+        FAIL() << "no exception";
+    } catch (const rtl::EInOutError& e) {
+        EXPECT_EQ(e.Message(), "File not found");
+    }
+    EXPECT_FALSE(testsupport::Exists(x));
+    EXPECT_TRUE(Reports.empty());
+}
+
+struct FaultCase {
+    const char* name;
+    ScriptedFaults::Kind kind;
+    const char* suffix;
+    int err;  // errno, or the count a short write keeps
+    int fromCall;
+    bool ioError;         // an EInOutError, else the plain exception
+    const char* message;
+    long long outputSize;  // bytes of the output left on disk; -1: none
+};
+
+class JoinFault : public JoinTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(JoinFault, RaisesClosesEverythingAndNeverTouchesThePieces)
+{
+    const FaultCase& c = GetParam();
+    const std::string x = Dir / "x";
+    const auto pieces = MakePieces(x, {20000, 20000});
+    Join().FileName = x + ".001";
+    const std::size_t descriptors = OpenDescriptors();
+    ScriptedFaults faults;
+    faults.Add(c.kind, c.suffix, c.err, c.fromCall);
+
+    try {
+        Join().Execute();
+        FAIL() << "no exception";
+    } catch (const rtl::EInOutError& e) {
+        EXPECT_TRUE(c.ioError);
+        EXPECT_EQ(e.Message(), c.message);
+    } catch (const rtl::Exception& e) {
+        EXPECT_FALSE(c.ioError);
+        EXPECT_EQ(e.Message(), c.message);
+    }
+
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    EXPECT_FALSE(TolvaneEngine->Running());
+    ExpectPiecesUnchanged(x, pieces);
+    if (c.outputSize < 0) {
+        EXPECT_FALSE(testsupport::Exists(x));
+    } else {
+        EXPECT_EQ(ReadFile(x), Prefix(Concat(pieces), static_cast<std::size_t>(c.outputSize)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , JoinFault,
+    ::testing::Values(
+        FaultCase{"PieceCannotBeMeasured", ScriptedFaults::kOpenRead, ".002", EACCES, 1, true, "Access denied", -1},
+        FaultCase{"OutputCannotBeCreated", ScriptedFaults::kOpenWrite, "/x", EACCES, 1, true, "Access denied", -1},
+        FaultCase{"LaterPieceCannotBeOpened", ScriptedFaults::kOpenRead, ".002", EACCES, 2, true, "Access denied", 20000},
+        FaultCase{"ReadFails", ScriptedFaults::kRead, ".002", EIO, 1, true, "Disk read error", 20000},
+        FaultCase{"WriteFails", ScriptedFaults::kWrite, "/x", EIO, 2, true, "Disk write error", 16384},
+        FaultCase{"ShortWrite", ScriptedFaults::kShortWrite, "/x", 100, 2, false,
+                  "Destination drive full or not ready", 16384 + 100},
+        FaultCase{"OutputCloseFails", ScriptedFaults::kClose, "/x", EIO, 1, true, "Disk write error", 40000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Names built from the chosen piece that don't fit in 255 bytes are refused
+// before anything is written, never cut into another name.
+TEST_F(JoinTest, AChosenNameLongerThan255BytesIsRefused)
+{
+    const std::string chosen = NameOfLength(Dir.Path(), 256, ".001");
+    WriteFile(chosen, PatternBytes(10));
+    Join().FileName = chosen;
+
+    try {
+        Join().Execute();
+        FAIL() << "no exception";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), rtl::NameTooLongText(chosen));
+    }
+    EXPECT_EQ(ListDir(Dir.Path()).size(), 1u);
+}
+
+TEST_F(JoinTest, APieceNameLongerThan255BytesIsRefused)
+{
+    // The chosen file fits; its first piece needs four bytes more.
+    const std::string chosen = NameOfLength(Dir.Path(), 253, "");
+    WriteFile(chosen, PatternBytes(10));
+    WriteFile(chosen + ".001", PatternBytes(10));
+    Join().FileName = chosen;
+
+    try {
+        Join().Execute();
+        FAIL() << "no exception";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), rtl::NameTooLongText(chosen + ".001"));
+    }
+    EXPECT_EQ(ListDir(Dir.Path()).size(), 2u);
+    EXPECT_TRUE(Reports.empty());
+}
+
+TEST_F(JoinTest, AnOutputNameLongerThan255BytesIsRefused)
+{
+    const std::string x = Dir / "x";
+    MakePieces(x, {10});
+    const std::string out = NameOfLength(Dir.Path(), 254, "", 'o');  // out + "/x" is 256
+    testsupport::MakeDir(out);
+    Join().FileName = x + ".001";
+    Join().OutputDir = out;
+
+    try {
+        Join().Execute();
+        FAIL() << "no exception";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), rtl::NameTooLongText(out + "/x"));
+    }
+    EXPECT_TRUE(ListDir(out).empty());
+}
+
+TEST_F(JoinTest, AJoinedNameLongerThan255BytesIsRefused)
+{
+    // Pieces and output fit; the output exists and its joined name doesn't fit.
+    const std::string base = NameOfLength(Dir.Path(), 250, "");
+    const auto pieces = MakePieces(base, {10});
+    WriteFile(base, std::string("taken"));
+    Join().FileName = base + ".001";
+
+    try {
+        Join().Execute();
+        FAIL() << "no exception";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), rtl::NameTooLongText(base + ".joined"));
+    }
+    EXPECT_EQ(ListDir(Dir.Path()).size(), 2u);
+    EXPECT_EQ(ReadFile(base), Bytes({'t', 'a', 'k', 'e', 'n'}));
+}
+
+}  // namespace
