@@ -1,5 +1,6 @@
 #include "engine/classTolvaneMain.h"
 
+#include "engine/classChecksum.h"
 #include "engine/classCompare.h"
 #include "engine/classJoin.h"
 #include "engine/classSplit.h"
@@ -15,6 +16,7 @@ TTolvane::TTolvane()
     try {
         Split = new TSplit(this);
         Join = new TJoin(this);
+        Checksum = new TTolvaneChecksum(this);
         Compare = new TCompare(this);
         Utils = new TTolvaneUtils(this);
         Messages = new TTolvaneMessages();
@@ -33,6 +35,7 @@ void TTolvane::FreeParts()
 {
     delete Split;
     delete Join;
+    delete Checksum;
     delete Compare;
     delete Utils;
     delete Messages;

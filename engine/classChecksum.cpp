@@ -1,0 +1,87 @@
+#include "engine/classChecksum.h"
+
+#include "digest/DGmd5.h"
+#include "engine/classTolvaneMain.h"
+#include "engine/classTolvaneMessages.h"
+#include "engine/classTolvaneUtils.h"
+#include "rtl/Files.h"
+#include "rtl/SysUtils.h"
+
+#include <cstdint>
+#include <exception>
+#include <vector>
+
+TTolvaneChecksum::TTolvaneChecksum(TTolvane* owner) : TTolvaneBase(owner), Hash(nullptr)
+{
+    BufferSize = 1024;
+    Buffer.resize(static_cast<std::size_t>(BufferSize));
+    Hash = new TDG_md5(nullptr);
+}
+
+TTolvaneChecksum::~TTolvaneChecksum()
+{
+    delete Hash;
+}
+
+void TTolvaneChecksum::Execute()
+{
+    TTolvane::TRunGuard guard(*Owner);
+    Owner->Cancelled = false;
+    ChecksumText.clear();
+    // 64 bits, so the fraction stays right for files beyond 2 TiB.
+    std::int64_t blocksDone = 0;
+
+    Hash->Init();
+    rtl::CheckNameLength(FileName);
+    const std::int64_t size = TTolvaneUtils::GetFileSize(FileName);
+    if (size == 0)
+        throw rtl::Exception("Input file is empty");
+
+    rtl::TUntypedFile input;
+    input.Reset(FileName);
+
+    // The text is kept aside until the file has closed cleanly: a run that
+    // raises leaves no result behind.
+    std::string text;
+    try {
+        while (!Owner->Cancelled) {
+            Owner->DoProgress("", static_cast<long double>(blocksDone * BufferSize) /
+                                      static_cast<long double>(size));
+            const std::int64_t n = input.BlockRead(Buffer.data(), BufferSize);
+            Hash->Update(Buffer.data(), static_cast<std::uint32_t>(n));
+            ++blocksDone;
+            if (n != BufferSize)
+                break;
+        }
+
+        std::vector<std::uint8_t> digest(static_cast<std::size_t>(Hash->HashSize() / 8));
+        Hash->Final(digest.data());
+        if (Owner->Cancelled) {
+            text = rtl::ShortString("*** " + GetMessages()->sOperationCancelled + " ***");
+        } else {
+            static const char hex[] = "0123456789ABCDEF";
+            for (std::uint8_t b : digest) {
+                text += hex[b >> 4];
+                text += hex[b & 15];
+            }
+        }
+    } catch (...) {
+        // The first failure is the one reported; the hash never keeps file
+        // data past the run.
+        try {
+            input.Close();
+        } catch (...) {
+        }
+        Hash->Wipe();
+        throw;
+    }
+
+    try {
+        input.Close();
+    } catch (...) {
+        Hash->Wipe();
+        throw;
+    }
+    Hash->Wipe();
+    ChecksumText = text;
+}

@@ -1,0 +1,301 @@
+#include "digest/DGmd5.h"
+#include "engine/classChecksum.h"
+#include "engine/classTolvaneMain.h"
+#include "rtl/SysUtils.h"
+#include "tests/engine/EngineFixture.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cerrno>
+#include <ostream>
+#include <string>
+#include <vector>
+
+using testsupport::Bytes;
+using testsupport::ScriptedFaults;
+
+namespace {
+
+// The system's md5sum of a file, in the checksum text's upper case.
+std::string SystemChecksum(const std::string& name)
+{
+    std::string out = testsupport::RunCommand("md5sum -- '" + name + "'").substr(0, 32);
+    for (char& c : out)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+class ChecksumTest : public EngineTest {
+protected:
+    TTolvaneChecksum& Op() { return *TolvaneEngine->Checksum; }
+
+    // Writes a file of Size pattern bytes and points the operation at it.
+    std::string MakeInput(std::size_t size, const std::string& name = "input.bin")
+    {
+        const std::string path = Dir / name;
+        testsupport::WriteFile(path, testsupport::PatternBytes(size, 17));
+        Op().FileName = path;
+        return path;
+    }
+};
+
+}  // namespace
+
+TEST_F(ChecksumTest, IsCreatedByTheEngineWithItsOwnBufferAndHash)
+{
+    EXPECT_EQ(Op().Owner, TolvaneEngine);
+    EXPECT_EQ(Op().BufferSize, 1024);
+    EXPECT_EQ(Op().Buffer.size(), 1024u);
+    ASSERT_NE(Op().Hash, nullptr);
+    EXPECT_EQ(Op().Hash->Owner(), nullptr);
+    EXPECT_FALSE(Op().Hash->Initialized);
+    EXPECT_TRUE(Op().ChecksumText.empty());
+}
+
+struct SizeCase {
+    std::size_t size;
+    std::vector<long double> reports;
+    int reads;
+};
+
+class ChecksumSizes : public ChecksumTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(ChecksumSizes, GivesTheFilesMd5WithOneReportPerBlock)
+{
+    const SizeCase& c = GetParam();
+    const std::string path = MakeInput(c.size);
+    ScriptedFaults counter;
+    Op().Execute();
+
+    EXPECT_EQ(Op().ChecksumText, SystemChecksum(path));
+    EXPECT_EQ(Reports, c.reports);
+    EXPECT_EQ(counter.Count(ScriptedFaults::kRead), c.reads);
+    EXPECT_FALSE(TolvaneEngine->Cancelled);
+    EXPECT_FALSE(Op().Hash->Initialized);
+    for (const std::string& s : Statuses)
+        EXPECT_EQ(s, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ChecksumSizes,
+    ::testing::Values(SizeCase{1, {0.0L}, 1}, SizeCase{1024, {0.0L, 1.0L}, 2},
+                      SizeCase{1500, {0.0L, 1024.0L / 1500.0L}, 2},
+                      SizeCase{3072, {0.0L, 1.0L / 3, 2.0L / 3, 1.0L}, 4},
+                      SizeCase{5000, {0.0L, 1024.0L / 5000, 2048.0L / 5000, 3072.0L / 5000, 4096.0L / 5000}, 5}));
+
+TEST_F(ChecksumTest, TextIsThirtyTwoUpperCaseHexDigits)
+{
+    const std::string path = Dir / "abc.txt";
+    testsupport::WriteFile(path, std::string("abc"));
+    Op().FileName = path;
+    Op().Execute();
+    EXPECT_EQ(Op().ChecksumText, "900150983CD24FB0D6963F7D28E17F72");
+}
+
+TEST_F(ChecksumTest, LargerFileAgreesWithMd5sum)
+{
+    const std::string path = MakeInput(3 * 1024 * 1024 + 77);
+    Op().Execute();
+    EXPECT_EQ(Op().ChecksumText, SystemChecksum(path));
+    EXPECT_EQ(Reports.size(), 3u * 1024 + 1);
+}
+
+TEST_F(ChecksumTest, TwoRunsGiveTheSameText)
+{
+    MakeInput(2500);
+    Op().Execute();
+    const std::string first = Op().ChecksumText;
+    Reports.clear();
+    Op().Execute();
+    EXPECT_EQ(Op().ChecksumText, first);
+    EXPECT_EQ(Reports.size(), 3u);
+}
+
+TEST_F(ChecksumTest, CancelGivesTheCancelledTextAndLeavesTheFlagSet)
+{
+    MakeInput(10 * 1024);
+    CancelAtReport(2);
+    Op().Execute();
+    EXPECT_EQ(Op().ChecksumText, "*** Operation cancelled ***");
+    EXPECT_TRUE(TolvaneEngine->Cancelled);
+    // The block of the cancelling report is still read, then the run stops.
+    EXPECT_EQ(Reports.size(), 2u);
+    EXPECT_FALSE(Op().Hash->Initialized);
+}
+
+TEST_F(ChecksumTest, CancelDuringTheLastReportStillGivesTheCancelledText)
+{
+    MakeInput(1500);
+    CancelAtReport(2);
+    Op().Execute();
+    EXPECT_EQ(Op().ChecksumText, "*** Operation cancelled ***");
+}
+
+TEST_F(ChecksumTest, RunAfterACancelIsUnaffected)
+{
+    const std::string path = MakeInput(4000);
+    CancelAtReport(1);
+    Op().Execute();
+    ASSERT_TRUE(TolvaneEngine->Cancelled);
+    OnReport = nullptr;
+    Op().Execute();
+    EXPECT_FALSE(TolvaneEngine->Cancelled);
+    EXPECT_EQ(Op().ChecksumText, SystemChecksum(path));
+}
+
+TEST_F(ChecksumTest, EmptyFileIsRefusedBeforeAnyReport)
+{
+    MakeInput(0);
+    Op().ChecksumText = "old";
+    ScriptedFaults counter;
+    try {
+        Op().Execute();
+        FAIL() << "an empty file was hashed";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), "Input file is empty");
+    }
+    EXPECT_TRUE(Op().ChecksumText.empty());
+    EXPECT_TRUE(Reports.empty());
+    // Measured once, never opened for the run itself.
+    EXPECT_EQ(counter.Count(ScriptedFaults::kOpenRead), 1);
+    EXPECT_EQ(counter.Count(ScriptedFaults::kRead), 0);
+}
+
+TEST_F(ChecksumTest, MissingFileRaisesFileNotFound)
+{
+    Op().FileName = Dir / "missing.bin";
+    Op().ChecksumText = "old";
+    try {
+        Op().Execute();
+        FAIL() << "a missing file was hashed";
+    } catch (const rtl::EInOutError& e) {
+        EXPECT_EQ(e.Message(), "File not found");
+    }
+    EXPECT_TRUE(Op().ChecksumText.empty());
+    EXPECT_TRUE(Reports.empty());
+}
+
+TEST_F(ChecksumTest, NameLongerThan255BytesIsRefusedNotCut)
+{
+    // The first 255 bytes name a file that exists: a cut name would hash it.
+    const std::string base = Dir.Path() + "/";
+    const std::string cut = base + std::string(255 - base.size(), 'a');
+    testsupport::WriteFile(cut, std::string("data"));
+    Op().FileName = cut + "bcdef";
+    try {
+        Op().Execute();
+        FAIL() << "a name of " << Op().FileName.size() << " bytes was accepted";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), rtl::NameTooLongText(Op().FileName));
+    }
+    EXPECT_TRUE(Op().ChecksumText.empty());
+}
+
+struct FaultCase {
+    const char* name;
+    ScriptedFaults::Kind kind;
+    int err;
+    int fromCall;
+    const char* message;
+    bool reported;  // the run got as far as a progress report
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ChecksumFaults : public ChecksumTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(ChecksumFaults, RaiseTheIoErrorLeaveNoTextAndDoNotSpoilTheNextRun)
+{
+    const FaultCase& c = GetParam();
+    const std::string path = MakeInput(5000);
+    Op().ChecksumText = "old";
+    {
+        ScriptedFaults faults;
+        faults.Add(c.kind, "input.bin", c.err, c.fromCall);
+        try {
+            Op().Execute();
+            FAIL() << c.name << ": no exception";
+        } catch (const rtl::EInOutError& e) {
+            EXPECT_EQ(e.Message(), c.message) << c.name;
+        }
+        EXPECT_TRUE(Op().ChecksumText.empty()) << c.name;
+        EXPECT_EQ(!Reports.empty(), c.reported) << c.name;
+        // Every successful open was closed again, also on the failing path.
+        const int opened = faults.Count(ScriptedFaults::kOpenRead) -
+                           (c.kind == ScriptedFaults::kOpenRead ? 1 : 0);
+        EXPECT_EQ(faults.Count(ScriptedFaults::kClose), opened) << c.name;
+        if (c.reported) {
+            EXPECT_FALSE(Op().Hash->Initialized) << c.name;
+        }
+    }
+    Reports.clear();
+    Op().Execute();
+    EXPECT_EQ(Op().ChecksumText, SystemChecksum(path)) << c.name;
+}
+
+// The size is measured through one open and close; the run's own open is the
+// second one.
+INSTANTIATE_TEST_SUITE_P(
+    Seam, ChecksumFaults,
+    ::testing::Values(
+        FaultCase{"measuring refused", ScriptedFaults::kOpenRead, EACCES, 1, "Access denied", false},
+        FaultCase{"open for the run refused", ScriptedFaults::kOpenRead, EACCES, 2, "Access denied", false},
+        FaultCase{"first read fails", ScriptedFaults::kRead, EIO, 1, "Disk read error", true},
+        FaultCase{"third read fails", ScriptedFaults::kRead, EIO, 3, "Disk read error", true},
+        FaultCase{"closing after the run fails", ScriptedFaults::kClose, EIO, 2, "Disk read error", true}));
+
+TEST_F(ChecksumTest, ReadFailureWinsOverAFailingClose)
+{
+    MakeInput(5000);
+    ScriptedFaults faults;
+    faults.Add(ScriptedFaults::kRead, "input.bin", EIO, 2);
+    faults.Add(ScriptedFaults::kClose, "input.bin", EBADF, 2);
+    try {
+        Op().Execute();
+        FAIL() << "no exception";
+    } catch (const rtl::EInOutError& e) {
+        EXPECT_EQ(e.Message(), "Disk read error");
+    }
+    EXPECT_FALSE(Op().Hash->Initialized);
+}
+
+TEST_F(ChecksumTest, SecondStartDuringARunIsRefusedAndTheRunGoesOn)
+{
+    const std::string path = MakeInput(3000);
+    std::string refusal;
+    OnReport = [&](int count) {
+        if (count != 2)
+            return;
+        try {
+            Op().Execute();
+        } catch (const rtl::Exception& e) {
+            refusal = e.Message();
+        }
+    };
+    Op().Execute();
+    EXPECT_EQ(refusal, "Another operation is running.");
+    EXPECT_EQ(Op().ChecksumText, SystemChecksum(path));
+    EXPECT_EQ(Reports.size(), 3u);
+}
+
+TEST_F(ChecksumTest, ProgressHandlersExceptionPassesAfterCleanUp)
+{
+    const std::string path = MakeInput(3000);
+    OnReport = [](int count) {
+        if (count == 2)
+            throw rtl::Exception("handler failed");
+    };
+    ScriptedFaults counter;
+    EXPECT_THROW(Op().Execute(), rtl::Exception);
+    EXPECT_TRUE(Op().ChecksumText.empty());
+    EXPECT_FALSE(Op().Hash->Initialized);
+    EXPECT_EQ(counter.Count(ScriptedFaults::kClose), counter.Count(ScriptedFaults::kOpenRead));
+    OnReport = nullptr;
+    Op().Execute();
+    EXPECT_EQ(Op().ChecksumText, SystemChecksum(path));
+}
