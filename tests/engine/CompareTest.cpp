@@ -48,7 +48,6 @@ void ExpectReports(const std::vector<long double>& actual, const std::vector<lon
     }
 }
 
-
 class CompareTest : public EngineTest {
 protected:
     TCompare& Compare() { return *TolvaneEngine->Compare; }
