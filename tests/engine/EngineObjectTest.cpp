@@ -25,8 +25,6 @@ struct ProcessMessagesHook {
     ~ProcessMessagesHook() { TTolvane::ProcessMessages = nullptr; }
 };
 
-}  // namespace
-
 TEST(EngineLifetime, InitialisationCreatesTheEngineAndFinalisationClearsIt)
 {
     ASSERT_EQ(TolvaneEngine, nullptr);
@@ -156,3 +154,5 @@ TEST(RunGuard, RefusesASecondRunAndReleasesOnExit)
     }
     EXPECT_FALSE(engine.Running());
 }
+
+}  // namespace

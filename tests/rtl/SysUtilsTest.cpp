@@ -7,6 +7,8 @@
 
 using rtl::TryStrToInt64;
 
+namespace {
+
 struct ParseCase {
     const char* text;
     bool ok;
@@ -85,3 +87,5 @@ TEST(InOutError, MapsErrnoToItsShortText)
     EXPECT_EQ(rtl::EInOutError::FromErrno(EBADF).Message(), "File not open");
     EXPECT_EQ(rtl::EInOutError(rtl::ioReadPastEnd).Message(), "Read past end of file");
 }
+
+}  // namespace
