@@ -1,11 +1,24 @@
 #pragma once
-// Base of the digest library: the hash object framework.
+// Base of the digest library: the hash object framework, the cipher base
+// classes and the byte-buffer routines.
 
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 
 #include <cstdint>
 #include <string>
+
+// Byte-buffer routines. No alignment is asked of either area; the
+// exclusive-or routines work from the lowest address upwards.
+
+// Dest[i] := Dest[i] xor Src[i] for i below Size.
+void XorBytes(void* Dest, const void* Src, std::uint32_t Size);
+// As XorBytes, four bytes at a time.
+void XorWords(void* Dest, const void* Src, std::uint32_t Size);
+// Set Size bytes to Value; a size of 0 or less writes nothing.
+void FillBytes(void* Dest, std::int32_t Size, std::uint8_t Value);
+void ZeroBytes(void* Dest, std::int32_t Size);
+void FillChars(void* Dest, std::int32_t Size, char Value);
 
 class TDG_hash;
 
@@ -104,4 +117,187 @@ protected:
         if (Initialized)
             Wipe();
     }
+};
+
+// Cipher base classes. Key sizes are in bits, data sizes in bytes.
+
+class TDG_cipher;
+
+class EDG_cipher : public rtl::Exception {
+public:
+    using rtl::Exception::Exception;
+};
+
+class EDG_blockcipher : public EDG_cipher {
+public:
+    using EDG_cipher::EDG_cipher;
+};
+
+// Chaining modes of a block cipher.
+enum TDG_ciphermode : std::uint8_t { cmCBC = 0, cmCFB8bit = 1, cmCFBblock = 2, cmOFB = 3, cmCTR = 4 };
+
+// What a class reference of a cipher class answers without an object.
+class TDG_cipherclassinfo {
+public:
+    virtual std::int32_t GetId() const = 0;
+    virtual std::string GetAlgorithm() const = 0;
+    virtual std::int32_t GetMaxKeySize() const = 0;
+    virtual bool SelfTest() const = 0;
+    virtual TDG_cipher* Create(rtl::TComponent* AOwner) const = 0;
+
+protected:
+    ~TDG_cipherclassinfo() = default;
+};
+
+class TDG_blockcipherclassinfo : public TDG_cipherclassinfo {
+public:
+    virtual std::int32_t GetBlockSize() const = 0;
+
+protected:
+    ~TDG_blockcipherclassinfo() = default;
+};
+
+using TDG_cipherclass = const TDG_cipherclassinfo*;
+using TDG_blockcipherclass = const TDG_blockcipherclassinfo*;
+
+template <class T>
+TDG_cipherclass CipherClassOf()
+{
+    struct Info final : TDG_cipherclassinfo {
+        std::int32_t GetId() const override { return T::GetId(); }
+        std::string GetAlgorithm() const override { return T::GetAlgorithm(); }
+        std::int32_t GetMaxKeySize() const override { return T::GetMaxKeySize(); }
+        bool SelfTest() const override { return T::SelfTest(); }
+        TDG_cipher* Create(rtl::TComponent* AOwner) const override { return new T(AOwner); }
+    };
+    static const Info info;
+    return &info;
+}
+
+template <class T>
+TDG_blockcipherclass BlockCipherClassOf()
+{
+    struct Info final : TDG_blockcipherclassinfo {
+        std::int32_t GetId() const override { return T::GetId(); }
+        std::string GetAlgorithm() const override { return T::GetAlgorithm(); }
+        std::int32_t GetMaxKeySize() const override { return T::GetMaxKeySize(); }
+        bool SelfTest() const override { return T::SelfTest(); }
+        TDG_cipher* Create(rtl::TComponent* AOwner) const override { return new T(AOwner); }
+        std::int32_t GetBlockSize() const override { return T::GetBlockSize(); }
+    };
+    static const Info info;
+    return &info;
+}
+
+// Base of the symmetric ciphers: key setup with a size check, keys from a
+// hashed text, stream and string encryption. The cipher operations themselves
+// do nothing here; a concrete cipher overrides them and ClassType.
+class TDG_cipher : public rtl::TComponent {
+public:
+    // Starts wiped. C++ runs only this class's Wipe here; a descendant's own
+    // state starts zero through its member initialisers.
+    explicit TDG_cipher(rtl::TComponent* AOwner = nullptr);
+    ~TDG_cipher() override;
+
+    static std::int32_t GetId() { return -1; }
+    static std::string GetAlgorithm() { return {}; }
+    static std::int32_t GetMaxKeySize() { return -1; }  // bits; negative: no upper bound
+    static bool SelfTest() { return false; }
+
+    virtual TDG_cipherclass ClassType() const { return CipherClassOf<TDG_cipher>(); }
+
+    // Checks the key size (bits: not 0, a multiple of 4, at most MaxKeySize
+    // compared unsigned) and marks the object initialised.
+    virtual void Init(const void* Key, std::uint32_t Size, const void* InitVector);
+    virtual void Wipe();
+    virtual void Reset() {}
+    virtual void Encrypt(const void* /*Indata*/, void* /*Outdata*/, std::uint32_t /*Size*/) {}
+    virtual void Decrypt(const void* /*Indata*/, void* /*Outdata*/, std::uint32_t /*Size*/) {}
+    // Encrypts the text's bytes and gives the Base64 text of the first 255
+    // of them, cut at 255 characters.
+    virtual std::string EncryptString(const std::string& Str);
+    // Decodes the first 255 characters and decrypts the bytes in place.
+    virtual std::string DecryptString(const std::string& Str);
+
+    // Init with the digest of Key by a hash class, the key size being the
+    // smaller of MaxKeySize and the digest size. Any failure, a refused key
+    // size included, raises EDG_cipher.
+    void InitFromHashedKey(const std::string& Key, TDG_hashclass HashType);
+    // Read, encrypt in place and write, in chunks of 8192 bytes: full chunks
+    // first, then the remainder, every pass run even when the input ends
+    // early. Returns the count of bytes read.
+    std::uint32_t EncryptStream(rtl::TStream& InStream, rtl::TStream& OutStream, std::uint32_t Size);
+    std::uint32_t DecryptStream(rtl::TStream& InStream, rtl::TStream& OutStream, std::uint32_t Size);
+
+    std::int32_t Id() const { return ReadId(); }
+    void SetId(std::int32_t Value) { IgnoreIntValue(Value); }
+    std::string Algorithm() const { return ReadAlgorithm(); }
+    void SetAlgorithm(const std::string& Value) { IgnoreStrValue(Value); }
+    std::int32_t MaxKeySize() const { return ReadMaxKeySize(); }
+    void SetMaxKeySize(std::int32_t Value) { IgnoreIntValue(Value); }
+
+    bool Initialized = false;
+
+protected:
+    std::int32_t ReadId() const { return ClassType()->GetId(); }
+    std::string ReadAlgorithm() const { return ClassType()->GetAlgorithm(); }
+    std::int32_t ReadMaxKeySize() const { return ClassType()->GetMaxKeySize(); }
+    void IgnoreIntValue(std::int32_t) {}
+    void IgnoreStrValue(const std::string&) {}
+
+    // As for the hash classes: a class that overrides Wipe calls this from
+    // its own destructor.
+    void WipeIfInitialized()
+    {
+        if (Initialized)
+            Wipe();
+    }
+
+private:
+    template <class Op>
+    std::uint32_t StreamPasses(rtl::TStream& InStream, rtl::TStream& OutStream, std::uint32_t Size, Op op);
+};
+
+// Base of the block ciphers: Encrypt and Decrypt go to the operation pair of
+// the chaining mode; the string operations always use 8-bit CFB.
+class TDG_blockcipher : public TDG_cipher {
+public:
+    explicit TDG_blockcipher(rtl::TComponent* AOwner = nullptr);
+
+    static std::int32_t GetBlockSize() { return -1; }
+
+    TDG_blockcipherclass ClassType() const override { return BlockCipherClassOf<TDG_blockcipher>(); }
+
+    void Encrypt(const void* Indata, void* Outdata, std::uint32_t Size) override;
+    void Decrypt(const void* Indata, void* Outdata, std::uint32_t Size) override;
+    std::string EncryptString(const std::string& Str) override;
+    std::string DecryptString(const std::string& Str) override;
+
+    // Slots for concrete ciphers; nothing calls them and they do nothing here.
+    virtual void InitKey(const void* /*Key*/, std::uint32_t /*Size*/) {}
+    virtual void SetIV(const void* /*Value*/) {}
+    virtual void GetIV(void* /*Value*/) {}
+    virtual void EncryptECB(const void* /*Indata*/, void* /*Outdata*/) {}
+    virtual void DecryptECB(const void* /*Indata*/, void* /*Outdata*/) {}
+
+    virtual void EncryptCBC(const void* /*Indata*/, void* /*Outdata*/, std::uint32_t /*Size*/) {}
+    virtual void DecryptCBC(const void* /*Indata*/, void* /*Outdata*/, std::uint32_t /*Size*/) {}
+    virtual void EncryptCFB8bit(const void* /*Indata*/, void* /*Outdata*/, std::uint32_t /*Size*/) {}
+    virtual void DecryptCFB8bit(const void* /*Indata*/, void* /*Outdata*/, std::uint32_t /*Size*/) {}
+    virtual void EncryptCFBblock(const void* /*Indata*/, void* /*Outdata*/, std::uint32_t /*Size*/) {}
+    virtual void DecryptCFBblock(const void* /*Indata*/, void* /*Outdata*/, std::uint32_t /*Size*/) {}
+    virtual void EncryptOFB(const void* /*Indata*/, void* /*Outdata*/, std::uint32_t /*Size*/) {}
+    virtual void DecryptOFB(const void* /*Indata*/, void* /*Outdata*/, std::uint32_t /*Size*/) {}
+    virtual void EncryptCTR(const void* /*Indata*/, void* /*Outdata*/, std::uint32_t /*Size*/) {}
+    virtual void DecryptCTR(const void* /*Indata*/, void* /*Outdata*/, std::uint32_t /*Size*/) {}
+
+    std::int32_t BlockSize() const { return ReadBlockSize(); }
+    void SetBlockSize(std::int32_t Value) { IgnoreIntValue(Value); }
+    TDG_ciphermode CipherMode() const { return FCipherMode; }
+    void SetCipherMode(TDG_ciphermode Value) { FCipherMode = Value; }
+
+protected:
+    std::int32_t ReadBlockSize() const { return ClassType()->GetBlockSize(); }
+
+    TDG_ciphermode FCipherMode;
 };

@@ -1,5 +1,6 @@
 #include "digest/DGbase.h"
 #include "digest/DGmd5.h"
+#include "tests/digest/CountingStream.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -59,29 +60,6 @@ public:
     static inline int Wipes = 0;
     static inline int Destroyed = 0;
 };
-
-// A stream over memory that records what it was asked for and what it gave.
-class TCountingStream : public rtl::TStream {
-public:
-    explicit TCountingStream(const Bytes& data) { FData.Write(data.data(), static_cast<std::int64_t>(data.size())); FData.SetPosition(0); }
-    std::int64_t Read(void* buffer, std::int64_t count) override
-    {
-        Asked.push_back(count);
-        const std::int64_t n = FData.Read(buffer, count);
-        Given.push_back(n);
-        return n;
-    }
-    std::int64_t Write(const void* buffer, std::int64_t count) override { return FData.Write(buffer, count); }
-    std::int64_t Seek(std::int64_t offset, int origin) override { return FData.Seek(offset, origin); }
-
-    std::vector<std::int64_t> Asked;
-    std::vector<std::int64_t> Given;
-
-private:
-    rtl::TMemoryStream FData;
-};
-
-}  // namespace
 
 TEST(HashProperties, Md5ReportsItsValuesThroughTheBase)
 {
@@ -283,3 +261,5 @@ TEST(UpdateStr, EmptyTextStillChecksTheObject)
     TDG_md5 h;
     EXPECT_THROW(h.UpdateStr(""), EDG_hash);
 }
+
+}  // namespace

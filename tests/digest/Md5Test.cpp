@@ -85,8 +85,6 @@ std::map<std::string, std::string> SystemMd5(const testsupport::TempDir& dir)
     return out;
 }
 
-}  // namespace
-
 struct VectorCase {
     const char* message;
     const char* digest;
@@ -326,3 +324,5 @@ TEST(Md5, RotateLeft32)
     EXPECT_EQ(RotateLeft32(0x12345678u, 0), 0x12345678u);
     static_assert(RotateLeft32(1u, 7) == 128u);
 }
+
+}  // namespace

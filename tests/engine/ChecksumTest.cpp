@@ -41,8 +41,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(ChecksumTest, IsCreatedByTheEngineWithItsOwnBufferAndHash)
 {
     EXPECT_EQ(Op().Owner, TolvaneEngine);
@@ -299,3 +297,5 @@ TEST_F(ChecksumTest, ProgressHandlersExceptionPassesAfterCleanUp)
     Op().Execute();
     EXPECT_EQ(Op().ChecksumText, SystemChecksum(path));
 }
+
+}  // namespace

@@ -1,0 +1,84 @@
+#include "digest/DGbase.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+using testsupport::Bytes;
+
+namespace {
+
+// Destination and source start at every offset from 0 to 3, so the words of
+// XorWords are unaligned in most cases; bytes around the range must not move.
+TEST(XorRoutines, AgreeForCountsZeroToNineAtAnyAlignment)
+{
+    for (std::uint32_t count = 0; count <= 9; ++count) {
+        for (std::size_t dOff = 0; dOff < 4; ++dOff) {
+            for (std::size_t sOff = 0; sOff < 4; ++sOff) {
+                const Bytes start = testsupport::PatternBytes(20, 1);
+                const Bytes src = testsupport::PatternBytes(20, 2);
+                Bytes byBytes = start;
+                Bytes byWords = start;
+                XorBytes(byBytes.data() + dOff, src.data() + sOff, count);
+                XorWords(byWords.data() + dOff, src.data() + sOff, count);
+                EXPECT_EQ(byWords, byBytes) << count << " bytes at " << dOff << "/" << sOff;
+                for (std::size_t i = 0; i < start.size(); ++i) {
+                    const bool inside = i >= dOff && i < dOff + count;
+                    const std::uint8_t want = inside ? start[i] ^ src[sOff + i - dOff] : start[i];
+                    EXPECT_EQ(byBytes[i], want) << count << " bytes, index " << i;
+                }
+            }
+        }
+    }
+}
+
+TEST(XorRoutines, TwiceWithTheSameSourceRestores)
+{
+    const Bytes start = testsupport::PatternBytes(41, 3);
+    const Bytes src = testsupport::PatternBytes(41, 4);
+    Bytes a = start;
+    XorBytes(a.data() + 1, src.data(), 37);
+    EXPECT_NE(a, start);
+    XorBytes(a.data() + 1, src.data(), 37);
+    EXPECT_EQ(a, start);
+    Bytes b = start;
+    XorWords(b.data() + 3, src.data() + 1, 37);
+    EXPECT_NE(b, start);
+    XorWords(b.data() + 3, src.data() + 1, 37);
+    EXPECT_EQ(b, start);
+}
+
+struct FillCase {
+    std::int32_t count;
+    std::size_t written;
+};
+
+class FillRoutines : public ::testing::TestWithParam<FillCase> {};
+
+TEST_P(FillRoutines, WriteExactlyAPositiveCount)
+{
+    const FillCase c = GetParam();
+    auto check = [&](const Bytes& b, std::uint8_t value, const char* name) {
+        for (std::size_t i = 0; i < b.size(); ++i) {
+            const std::uint8_t want = i >= 1 && i < 1 + c.written ? value : 0xEE;
+            EXPECT_EQ(b[i], want) << name << " count " << c.count << " index " << i;
+        }
+    };
+    Bytes b(12, 0xEE);
+    FillBytes(b.data() + 1, c.count, 0x42);
+    check(b, 0x42, "FillBytes");
+    b.assign(12, 0xEE);
+    ZeroBytes(b.data() + 1, c.count);
+    check(b, 0x00, "ZeroBytes");
+    b.assign(12, 0xEE);
+    FillChars(b.data() + 1, c.count, 'x');
+    check(b, 'x', "FillChars");
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, FillRoutines,
+                         ::testing::Values(FillCase{-5, 0}, FillCase{-1, 0}, FillCase{0, 0},
+                                           FillCase{1, 1}, FillCase{10, 10}));
+
+}  // namespace
