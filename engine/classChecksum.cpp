@@ -38,6 +38,7 @@ void TTolvaneChecksum::Execute()
         throw rtl::Exception("Input file is empty");
 
     rtl::TUntypedFile input;
+    input.SetBufferSize(rtl::LargeIOBuffer);
     input.Reset(FileName);
 
     // The text is kept aside until the file has closed cleanly: a run that

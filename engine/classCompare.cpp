@@ -56,6 +56,8 @@ void TCompare::Execute()
     // An exception closes whatever is open through the destructors.
     rtl::TUntypedFile file1;
     rtl::TUntypedFile file2;
+    file1.SetBufferSize(rtl::LargeIOBuffer);
+    file2.SetBufferSize(rtl::LargeIOBuffer);
     file1.Reset(FileName1);
     file2.Reset(FileName2);
     ClearBuffers();

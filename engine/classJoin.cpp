@@ -89,6 +89,8 @@ void TJoin::Execute()
     // the partial output stays.
     rtl::TUntypedFile piece;
     rtl::TUntypedFile output;
+    piece.SetBufferSize(rtl::LargeIOBuffer);
+    output.SetBufferSize(rtl::LargeIOBuffer);
     piece.Reset(firstPiece);
     output.Rewrite(outputName);
 
@@ -104,11 +106,13 @@ void TJoin::Execute()
         ++blockNo;
         if (Owner->Cancelled) {
             piece.Close();
+            output.Flush();  // the output is deleted below, whatever the drive took
             output.Close();
             break;
         }
         if (numWritten != numRead) {
             piece.Close();
+            output.Flush();  // keep what fits; the failure is reported already
             output.Close();
             throw rtl::Exception(GetMessages()->sDestinationFull);
         }
@@ -120,6 +124,12 @@ void TJoin::Execute()
                 rtl::CheckNameLength(next);  // only a piece added during the run gets here
                 piece.Reset(next);
             } else {
+                // The last gathered bytes are written here: a full drive now
+                // is a short write like any other.
+                if (!output.Flush()) {
+                    output.Close();
+                    throw rtl::Exception(GetMessages()->sDestinationFull);
+                }
                 output.Close();
                 break;
             }

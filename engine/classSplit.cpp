@@ -77,6 +77,8 @@ void TSplit::Execute()
 
     rtl::TUntypedFile input;
     rtl::TUntypedFile piece;
+    input.SetBufferSize(rtl::LargeIOBuffer);
+    piece.SetBufferSize(rtl::LargeIOBuffer);
     input.Reset(FileName);
     piece.Rewrite(current);
     CreatedFiles.push_back(current);
@@ -109,6 +111,7 @@ void TSplit::Execute()
         std::int64_t blockNo = 0;
         std::int64_t numRead = 0;
         std::int64_t numWritten = 0;
+        bool driveFull = false;  // gathered bytes of a finished piece were not all taken
         for (;;) {
             Owner->DoProgress("", static_cast<long double>(blockNo * BufferSize) /
                                               static_cast<long double>(size));
@@ -119,6 +122,10 @@ void TSplit::Execute()
             if (numRead != BufferSize || numWritten != numRead)
                 break;
             if (blockNo % SplitSize == 0) {
+                if (!piece.Flush()) {
+                    driveFull = true;
+                    break;
+                }
                 piece.Close();
                 ++pieceNo;
                 bytesInPiece = 0;
@@ -130,7 +137,7 @@ void TSplit::Execute()
             if (Owner->Cancelled)
                 break;
         }
-        if (numWritten != numRead)
+        if (numWritten != numRead || driveFull || !piece.Flush())
             throw rtl::Exception(GetMessages()->sNotEnoughDriveSpace);
     } catch (...) {
         finish(true);

@@ -2,7 +2,9 @@
 
 #include "rtl/SysUtils.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,8 +31,21 @@ TFileFaults* SetFileFaults(TFileFaults* faults)
 
 TUntypedFile::~TUntypedFile()
 {
-    if (FHandle >= 0)
-        ::close(FHandle);
+    if (FHandle < 0)
+        return;
+    // Leaving on an exception: keep what was written so far on disk.
+    if (FWriting && FBufferEnd > 0) {
+        try {
+            WriteDirect(FBuffer.data(), static_cast<std::int64_t>(FBufferEnd));
+        } catch (...) {
+        }
+    }
+    ::close(FHandle);
+}
+
+void TUntypedFile::SetBufferSize(std::size_t bytes)
+{
+    FBufferSize = bytes;
 }
 
 void TUntypedFile::Open(const std::string& name, bool forWriting)
@@ -52,6 +67,9 @@ void TUntypedFile::Open(const std::string& name, bool forWriting)
     FHandle = fd;
     FWriting = forWriting;
     FName = name;
+    FBufferPos = FBufferEnd = 0;
+    if (FBuffer.size() != FBufferSize)
+        FBuffer.assign(FBufferSize, 0);
 }
 
 void TUntypedFile::Reset(const std::string& name)
@@ -64,13 +82,8 @@ void TUntypedFile::Rewrite(const std::string& name)
     Open(name, true);
 }
 
-std::int64_t TUntypedFile::BlockRead(void* buffer, std::int64_t count)
+std::int64_t TUntypedFile::ReadDirect(void* buffer, std::int64_t count)
 {
-    if (FHandle < 0)
-        throw EInOutError(ioFileNotOpen);
-    if (GFaults)
-        if (int err = GFaults->Read(FName))
-            throw IoError(err, false);
     auto* p = static_cast<char*>(buffer);
     std::int64_t done = 0;
     // A regular file gives short counts only at its end; keep reading past
@@ -89,18 +102,39 @@ std::int64_t TUntypedFile::BlockRead(void* buffer, std::int64_t count)
     return done;
 }
 
-std::int64_t TUntypedFile::BlockWrite(const void* buffer, std::int64_t count)
+std::int64_t TUntypedFile::BlockRead(void* buffer, std::int64_t count)
 {
     if (FHandle < 0)
         throw EInOutError(ioFileNotOpen);
-    std::int64_t allowed = count;
     if (GFaults)
-        if (int err = GFaults->Write(FName, allowed))
-            throw IoError(err, true);
+        if (int err = GFaults->Read(FName))
+            throw IoError(err, false);
+    if (FBuffer.empty() || FWriting)
+        return ReadDirect(buffer, count);
+    auto* p = static_cast<std::uint8_t*>(buffer);
+    std::int64_t done = 0;
+    while (done < count) {
+        if (FBufferPos == FBufferEnd) {
+            FBufferPos = FBufferEnd = 0;
+            const std::int64_t n = ReadDirect(FBuffer.data(), static_cast<std::int64_t>(FBuffer.size()));
+            if (n == 0)
+                break;
+            FBufferEnd = static_cast<std::size_t>(n);
+        }
+        const std::size_t take = std::min(static_cast<std::size_t>(count - done), FBufferEnd - FBufferPos);
+        std::memcpy(p + done, FBuffer.data() + FBufferPos, take);
+        FBufferPos += take;
+        done += static_cast<std::int64_t>(take);
+    }
+    return done;
+}
+
+std::int64_t TUntypedFile::WriteDirect(const void* buffer, std::int64_t count)
+{
     const auto* p = static_cast<const char*>(buffer);
     std::int64_t done = 0;
-    while (done < allowed) {
-        const ssize_t n = ::write(FHandle, p + done, static_cast<std::size_t>(allowed - done));
+    while (done < count) {
+        const ssize_t n = ::write(FHandle, p + done, static_cast<std::size_t>(count - done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -112,6 +146,42 @@ std::int64_t TUntypedFile::BlockWrite(const void* buffer, std::int64_t count)
         if (n == 0)
             break;
         done += n;
+    }
+    return done;
+}
+
+bool TUntypedFile::Flush()
+{
+    if (FHandle < 0)
+        throw EInOutError(ioFileNotOpen);
+    if (!FWriting || FBufferEnd == 0)
+        return true;
+    const auto gathered = static_cast<std::int64_t>(FBufferEnd);
+    FBufferEnd = 0;
+    return WriteDirect(FBuffer.data(), gathered) == gathered;
+}
+
+std::int64_t TUntypedFile::BlockWrite(const void* buffer, std::int64_t count)
+{
+    if (FHandle < 0)
+        throw EInOutError(ioFileNotOpen);
+    std::int64_t allowed = count;
+    if (GFaults)
+        if (int err = GFaults->Write(FName, allowed))
+            throw IoError(err, true);
+    if (FBuffer.empty())
+        return WriteDirect(buffer, allowed);
+    const auto* p = static_cast<const std::uint8_t*>(buffer);
+    std::int64_t done = 0;
+    while (done < allowed) {
+        const std::size_t take = std::min(static_cast<std::size_t>(allowed - done), FBuffer.size() - FBufferEnd);
+        std::memcpy(FBuffer.data() + FBufferEnd, p + done, take);
+        FBufferEnd += take;
+        done += static_cast<std::int64_t>(take);
+        // Bytes that the device refused make this call short, whichever
+        // earlier call they came from.
+        if (FBufferEnd == FBuffer.size() && !Flush())
+            return 0;
     }
     return done;
 }
@@ -132,6 +202,9 @@ void TUntypedFile::Close()
 {
     if (FHandle < 0)
         throw EInOutError(ioFileNotOpen);
+    bool full = false;
+    if (FWriting && FBufferEnd > 0)
+        full = !Flush();
     const int fd = FHandle;
     const std::string name = FName;
     FHandle = -1;
@@ -142,6 +215,8 @@ void TUntypedFile::Close()
         err = errno;
     if (err)
         throw IoError(err, FWriting);
+    if (full)
+        throw EInOutError(ioDiskFull);
 }
 
 }  // namespace rtl

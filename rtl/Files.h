@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace rtl {
 
@@ -18,12 +19,19 @@ public:
     virtual int Close(const std::string& /*name*/) { return 0; }
 };
 
+// The buffer size that makes large files cost few system calls.
+inline constexpr std::size_t LargeIOBuffer = std::size_t(1) << 20;
+
 // Installs the fault hooks (nullptr removes them); returns the previous ones.
 TFileFaults* SetFileFaults(TFileFaults* faults);
 
 // An untyped file: opened for reading only or created for writing, read and
 // written in blocks with the count of bytes done. Every failure raises
 // EInOutError. The destructor closes what is still open and ignores errors.
+//
+// With a buffer set, reads are served from one large read ahead and writes
+// are gathered into large writes, so small blocks cost no system call each.
+// The fault hooks still see every block call.
 class TUntypedFile {
 public:
     TUntypedFile() = default;
@@ -40,6 +48,12 @@ public:
     // Writes Count bytes; returns the count written, which can be less when
     // the device is full.
     std::int64_t BlockWrite(const void* buffer, std::int64_t count);
+    // Gathers reads and writes in a buffer of Bytes (0: none). Kept across
+    // later opens, so it is allocated once.
+    void SetBufferSize(std::size_t bytes);
+    // Writes what is gathered. False when the device took less (a full
+    // drive); what it did not take is dropped.
+    bool Flush();
     // Size of the open file in bytes.
     std::int64_t FileSize();
     void Close();
@@ -49,9 +63,15 @@ public:
 
 private:
     void Open(const std::string& name, bool forWriting);
+    std::int64_t ReadDirect(void* buffer, std::int64_t count);
+    std::int64_t WriteDirect(const void* buffer, std::int64_t count);
     int FHandle = -1;
     bool FWriting = false;
     std::string FName;
+    std::vector<std::uint8_t> FBuffer;
+    std::size_t FBufferSize = 0;
+    std::size_t FBufferPos = 0;  // reading: next byte to hand out
+    std::size_t FBufferEnd = 0;  // reading: bytes held; writing: bytes gathered
 };
 
 }  // namespace rtl

@@ -1,5 +1,6 @@
 #include "engine/classCompare.h"
 #include "engine/classTolvaneMain.h"
+#include "rtl/Files.h"
 #include "rtl/SysUtils.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/TestFiles.h"
@@ -225,22 +226,25 @@ class CompareChangingFile : public CompareTest, public ::testing::WithParamInter
 
 TEST_P(CompareChangingFile, IsNotEqualWhereTheShorterReadEnded)
 {
+    // The files are read ahead in large reads, and a change to bytes already
+    // read can't be seen; so every offset of the case lies past the first read.
+    const auto ahead = static_cast<std::int64_t>(rtl::LargeIOBuffer);
     const ChangeCase& c = GetParam();
-    Bytes b(static_cast<std::size_t>(c.size), 0);
+    Bytes b(static_cast<std::size_t>(ahead + c.size), 0);
     if (c.diffAt >= 0)
-        b[static_cast<std::size_t>(c.diffAt)] = 1;
-    WriteFile(Dir / "a", Bytes(static_cast<std::size_t>(c.size), 0));
+        b[static_cast<std::size_t>(ahead + c.diffAt)] = 1;
+    WriteFile(Dir / "a", Bytes(static_cast<std::size_t>(ahead + c.size), 0));
     WriteFile(Dir / "b", b);
     UseFiles(Dir / "a", Dir / "b");
     const std::string changing = c.file == 1 ? Dir / "a" : Dir / "b";
     OnReport = [&](int count) {
         if (count == c.atReport)
-            Truncate(changing, c.newSize);
+            Truncate(changing, ahead + c.newSize);
     };
 
     Compare().Execute();
 
-    EXPECT_EQ(Compare().CompareResult, c.result);
+    EXPECT_EQ(Compare().CompareResult, ahead + c.result);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -350,11 +354,13 @@ INSTANTIATE_TEST_SUITE_P(, CompareLongName, ::testing::Values(1, 2));
 
 TEST_F(CompareTest, ALateDifferenceBeyond4GiBHasItsExactOffset)
 {
-    // Sparse files: only the differing byte is stored.
+    // Sparse files: only the differing byte is stored. Reading holes is far
+    // quicker from memory than from a disk's file system.
+    const testsupport::TempDir shm("/dev/shm");
     const std::int64_t size = (std::int64_t{1} << 32) + 3 * 16384;
     const std::int64_t diffAt = (std::int64_t{1} << 32) + 5;
     for (const char* name : {"a", "b"}) {
-        const int fd = ::open((Dir / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int fd = ::open((shm / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::ftruncate(fd, size), 0);
         if (std::string(name) == "b") {
@@ -363,7 +369,7 @@ TEST_F(CompareTest, ALateDifferenceBeyond4GiBHasItsExactOffset)
         }
         ::close(fd);
     }
-    UseFiles(Dir / "a", Dir / "b");
+    UseFiles(shm / "a", shm / "b");
     TolvaneEngine->OnProgress = nullptr;
 
     Compare().Execute();

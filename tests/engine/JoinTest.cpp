@@ -507,3 +507,29 @@ TEST_F(JoinTest, AJoinedNameLongerThan255BytesIsRefused)
 }
 
 }  // namespace
+
+namespace {
+
+// A drive that fills while the output is written: during the run, or only when
+// the last gathered bytes are written at the end.
+class JoinFullDrive : public JoinTest, public ::testing::WithParamInterface<std::uint64_t> {};
+
+TEST_P(JoinFullDrive, ReportsTheFullDestinationAndKeepsWhatFitted)
+{
+    const std::string x = Dir / "x";
+    const auto pieces = MakePieces(x, {1 << 20, 1 << 20, 500000});
+    Join().FileName = x + ".001";
+    try {
+        testsupport::FileSizeLimit limit(GetParam());
+        Join().Execute();
+        FAIL() << "no exception";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), "Destination drive full or not ready");
+    }
+    EXPECT_EQ(testsupport::SizeOf(x), static_cast<std::int64_t>(GetParam()));
+    ExpectPiecesUnchanged(x, pieces);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, JoinFullDrive, ::testing::Values(1500000u, 2500000u));
+
+}  // namespace

@@ -318,6 +318,37 @@ TEST_F(SplitTest, ShortWriteOfNothingDeletesTheEmptyPiece)
     EXPECT_EQ(Entries(), (std::vector<std::string>{"in.bin", "in.bin.001"}));
 }
 
+struct FullDriveCase {
+    std::int64_t splitSize;   // kilobytes
+    std::uint64_t limit;      // bytes any file may hold
+    std::vector<std::int64_t> pieceSizes;
+};
+
+// The drive fills while a piece is written, when a full piece is finished, or
+// only when the last gathered bytes are written at the end.
+class SplitFullDrive : public SplitTest, public ::testing::WithParamInterface<FullDriveCase> {};
+
+TEST_P(SplitFullDrive, ReportsTheFullDriveAndKeepsThePiecesWrittenSoFar)
+{
+    const FullDriveCase& c = GetParam();
+    MakeInput(2621440);  // 2.5 MiB
+    Split().SplitSize = c.splitSize;
+    {
+        testsupport::FileSizeLimit limit(c.limit);
+        ExpectFailure("Not enough drive space for output file");
+    }
+    std::vector<std::int64_t> sizes;
+    for (int n = 1; testsupport::Exists(Piece(n)); ++n)
+        sizes.push_back(testsupport::SizeOf(Piece(n)));
+    EXPECT_EQ(sizes, c.pieceSizes);
+    EXPECT_EQ(testsupport::ReadFile(Input), Data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, SplitFullDrive,
+                         ::testing::Values(FullDriveCase{2048, 1500000, {1500000}},
+                                           FullDriveCase{1536, 1200000, {1200000}},
+                                           FullDriveCase{4096, 2300000, {2300000}}));
+
 TEST_F(SplitTest, FolderWherePieceShouldBe)
 {
     MakeInput(5000);

@@ -142,3 +142,100 @@ TEST(FileSystemHelpers, TellEntriesFilesAndFolders)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BufferedFile, GathersWritesAndReadsAheadWithoutChangingTheBytes)
+{
+    TempDir dir;
+    const auto data = testsupport::PatternBytes(10000);
+    TUntypedFile out;
+    out.SetBufferSize(4096);
+    out.Rewrite(dir / "f");
+    for (std::size_t at = 0; at < data.size(); at += 1000)
+        ASSERT_EQ(out.BlockWrite(data.data() + at, 1000), 1000);
+    EXPECT_LT(testsupport::SizeOf(dir / "f"), 10000);  // the tail is still gathered
+    out.Close();
+    EXPECT_EQ(testsupport::ReadFile(dir / "f"), data);
+
+    TUntypedFile in;
+    in.SetBufferSize(4096);
+    in.Reset(dir / "f");
+    testsupport::Bytes back;
+    std::uint8_t block[700];
+    std::int64_t n;
+    while ((n = in.BlockRead(block, sizeof block)) > 0)
+        back.insert(back.end(), block, block + n);
+    EXPECT_EQ(back, data);
+    EXPECT_EQ(in.BlockRead(block, sizeof block), 0);
+    in.Close();
+}
+
+TEST(BufferedFile, ReopeningKeepsTheBufferAndStartsEmpty)
+{
+    TempDir dir;
+    testsupport::WriteFile(dir / "a", std::string("first file"));
+    testsupport::WriteFile(dir / "b", std::string("second"));
+    TUntypedFile in;
+    in.SetBufferSize(64);
+    char buf[16] = {};
+    in.Reset(dir / "a");
+    EXPECT_EQ(in.BlockRead(buf, 5), 5);
+    in.Close();
+    in.Reset(dir / "b");
+    EXPECT_EQ(in.BlockRead(buf, 16), 6);
+    EXPECT_EQ(std::string(buf, 6), "second");
+}
+
+TEST(BufferedFile, FullDriveMakesTheWriteThatFlushesShort)
+{
+    TempDir dir;
+    const auto data = testsupport::PatternBytes(9000);
+    testsupport::FileSizeLimit limit(6000);
+    TUntypedFile out;
+    out.SetBufferSize(4096);
+    out.Rewrite(dir / "f");
+    int shortCall = 0;
+    for (int i = 0; i < 9 && shortCall == 0; ++i)
+        if (out.BlockWrite(data.data() + i * 1000, 1000) != 1000)
+            shortCall = i + 1;
+    EXPECT_EQ(shortCall, 9);  // the second flush, at 8192 gathered bytes
+    EXPECT_TRUE(out.Flush());
+    out.Close();
+    EXPECT_EQ(testsupport::SizeOf(dir / "f"), 6000);
+}
+
+TEST(BufferedFile, GatheredBytesThatDoNotFitFailTheFlushOrTheClose)
+{
+    TempDir dir;
+    const auto data = testsupport::PatternBytes(3000);
+    testsupport::FileSizeLimit limit(1000);
+    for (bool flushFirst : {true, false}) {
+        TUntypedFile out;
+        out.SetBufferSize(4096);
+        out.Rewrite(dir / "f");
+        ASSERT_EQ(out.BlockWrite(data.data(), 3000), 3000);
+        if (flushFirst) {
+            EXPECT_FALSE(out.Flush());
+            EXPECT_NO_THROW(out.Close());
+        } else {
+            EXPECT_EQ(MessageOf([&] { out.Close(); }), "Disk Full");
+        }
+        EXPECT_FALSE(out.IsOpen());
+        EXPECT_EQ(testsupport::SizeOf(dir / "f"), 1000);
+    }
+}
+
+TEST(BufferedFile, DestructorKeepsGatheredBytesOnDisk)
+{
+    TempDir dir;
+    {
+        TUntypedFile out;
+        out.SetBufferSize(4096);
+        out.Rewrite(dir / "f");
+        out.BlockWrite("kept", 4);
+    }
+    EXPECT_EQ(testsupport::ReadFile(dir / "f"), testsupport::Bytes({'k', 'e', 'p', 't'}));
+}
+
+}  // namespace

@@ -3,20 +3,32 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace testsupport {
 
-TempDir::TempDir()
+static std::string DefaultTempBase()
 {
     const char* base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/tolvane-test-XXXXXX";
+    return base && *base ? base : "/tmp";
+}
+
+TempDir::TempDir() : TempDir(DefaultTempBase()) {}
+
+TempDir::TempDir(const std::string& base)
+{
+    struct stat st;
+    const bool usable = ::stat(base.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(base.c_str(), W_OK) == 0;
+    std::string tmpl = (usable ? base : DefaultTempBase()) + "/tolvane-test-XXXXXX";
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
     if (!::mkdtemp(buf.data()))
@@ -132,6 +144,26 @@ std::string RunCommand(const std::string& command)
     const int status = ::pclose(p);
     EXPECT_EQ(status, 0) << command;
     return out;
+}
+
+FileSizeLimit::FileSizeLimit(std::uint64_t bytes)
+{
+    rlimit lim;
+    ::getrlimit(RLIMIT_FSIZE, &lim);
+    FOldSoft = lim.rlim_cur;
+    FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    lim.rlim_cur = bytes;
+    if (::setrlimit(RLIMIT_FSIZE, &lim) != 0)
+        throw std::runtime_error("cannot limit the file size");
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit lim;
+    ::getrlimit(RLIMIT_FSIZE, &lim);
+    lim.rlim_cur = FOldSoft;
+    ::setrlimit(RLIMIT_FSIZE, &lim);
+    std::signal(SIGXFSZ, FOldHandler);
 }
 
 ScriptedFaults::ScriptedFaults() : FPrevious(rtl::SetFileFaults(this)) {}

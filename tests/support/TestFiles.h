@@ -17,6 +17,8 @@ using Bytes = std::vector<std::uint8_t>;
 class TempDir {
 public:
     TempDir();
+    // A folder under Base instead, when Base is a folder; else as above.
+    explicit TempDir(const std::string& base);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -40,6 +42,20 @@ void MakeDir(const std::string& name);
 std::vector<std::string> ListDir(const std::string& folder);
 // Runs a shell command and returns what it printed; fails the test on error.
 std::string RunCommand(const std::string& command);
+
+// Limits the size of every file this process writes, as a full drive would:
+// writes past the limit fail with EFBIG instead of raising a signal.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::uint64_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    std::uint64_t FOldSoft;
+    void (*FOldHandler)(int);
+};
 
 // File faults driven by rules: each rule fails one kind of call for names that
 // end in Suffix, from its N-th matching call on (1 for the first).
