@@ -1,0 +1,273 @@
+// The web-site launcher: the browser probes, the start command and the two
+// addresses, with a PATH of fake commands that record how they were called.
+
+#include "engine/classTolvaneUtils.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+// Where the launcher looks for the system's choice of browser.
+extern std::string TolvaneBrowserAlternativesPath;
+
+namespace {
+
+using testsupport::Exists;
+using testsupport::MakeDir;
+using testsupport::TempDir;
+
+struct TStart {
+    std::string Command;             // the browser's $0
+    std::vector<std::string> Args;   // its arguments
+};
+
+class TLauncherTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* path = std::getenv("PATH");
+        FOldPath = path ? path : "";
+        FOldAlternatives = TolvaneBrowserAlternativesPath;
+        Bin = Dir / "bin";
+        MakeDir(Bin);
+        ::setenv("PATH", Bin.c_str(), 1);
+        TolvaneBrowserAlternativesPath = Dir / "x-www-browser";
+        Script(Bin + "/which", "echo \"$1\" >> " + Dir / "which.log" + "\n[ -x \"" + Bin + "/$1\" ]\n");
+    }
+
+    void TearDown() override
+    {
+        ::setenv("PATH", FOldPath.c_str(), 1);
+        TolvaneBrowserAlternativesPath = FOldAlternatives;
+    }
+
+    static void Script(const std::string& name, const std::string& body)
+    {
+        testsupport::WriteFile(name, "#!/bin/sh\n" + body);
+        ASSERT_EQ(::chmod(name.c_str(), 0755), 0);
+    }
+
+    // A browser that records its $0 and its arguments, then waits Seconds.
+    void Browser(const std::string& name, int seconds = 0)
+    {
+        Script(name, "{ echo \"$0\"; for a in \"$@\"; do echo \"arg:$a\"; done; echo --; } >> " +
+                         Dir / "browsers.log" + "\n" +
+                         (seconds ? "/bin/sleep " + std::to_string(seconds) + "\n" : ""));
+    }
+
+    static std::vector<std::string> Lines(const std::string& name)
+    {
+        std::vector<std::string> lines;
+        if (!Exists(name))
+            return lines;
+        const testsupport::Bytes bytes = testsupport::ReadFile(name);
+        std::istringstream in(std::string(bytes.begin(), bytes.end()));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    // The commands that `which` was asked for, in order.
+    std::vector<std::string> Asked() const { return Lines(Dir / "which.log"); }
+
+    // The browsers started so far, waiting up to five seconds for Count.
+    std::vector<TStart> Started(std::size_t count) const
+    {
+        std::vector<TStart> starts;
+        for (int i = 0; i < 500; ++i) {
+            starts.clear();
+            TStart current;
+            bool open = false;
+            for (const std::string& line : Lines(Dir / "browsers.log")) {
+                if (line == "--") {
+                    starts.push_back(current);
+                    current = {};
+                    open = false;
+                } else if (!open) {
+                    current.Command = line;
+                    open = true;
+                } else {
+                    current.Args.push_back(line.substr(4));
+                }
+            }
+            if (starts.size() >= count)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return starts;
+    }
+
+    TempDir Dir;
+    std::string Bin;
+
+private:
+    std::string FOldPath;
+    std::string FOldAlternatives;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(TLauncherTest, XdgOpenIsTakenFirstAndGetsTheAddressAsItsOneArgument)
+{
+    Browser(Bin + "/xdg-open");
+    Browser(Bin + "/firefox");
+    Browser(TolvaneBrowserAlternativesPath);
+    EXPECT_TRUE(TTolvaneUtils::OpenURL("https://www.tolvane.example"));
+    const std::vector<TStart> starts = Started(1);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].Command, Bin + "/xdg-open");
+    EXPECT_EQ(starts[0].Args, Names{"https://www.tolvane.example"});
+    EXPECT_EQ(Asked(), Names{"xdg-open"});
+}
+
+TEST_F(TLauncherTest, WithoutXdgOpenTheAlternativesLinkIsStartedByItsFullPath)
+{
+    Browser(Dir / "some-browser");
+    ASSERT_EQ(::symlink((Dir / "some-browser").c_str(), TolvaneBrowserAlternativesPath.c_str()), 0);
+    Browser(Bin + "/firefox");
+    EXPECT_TRUE(TTolvaneUtils::OpenURL("https://www.quillory.example"));
+    const std::vector<TStart> starts = Started(1);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].Command, TolvaneBrowserAlternativesPath);
+    EXPECT_EQ(starts[0].Args, Names{"https://www.quillory.example"});
+    EXPECT_EQ(Asked(), Names{"xdg-open"});
+}
+
+TEST_F(TLauncherTest, ADanglingAlternativesLinkIsSkipped)
+{
+    ASSERT_EQ(::symlink((Dir / "gone").c_str(), TolvaneBrowserAlternativesPath.c_str()), 0);
+    Browser(Bin + "/firefox");
+    EXPECT_TRUE(TTolvaneUtils::OpenURL("https://www.tolvane.example"));
+    const std::vector<TStart> starts = Started(1);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].Command, Bin + "/firefox");
+    EXPECT_EQ(Asked(), (Names{"xdg-open", "firefox"}));
+}
+
+// The shell probes after the alternatives link, each found alone.
+struct TProbeCase {
+    const char* Browser;
+    Names Asked;
+};
+
+class TProbeOrderTest : public TLauncherTest, public testing::WithParamInterface<TProbeCase> {};
+
+TEST_P(TProbeOrderTest, TheFirstCommandFoundIsStarted)
+{
+    Browser(Bin + "/" + GetParam().Browser);
+    EXPECT_TRUE(TTolvaneUtils::OpenURL("https://www.tolvane.example"));
+    const std::vector<TStart> starts = Started(1);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].Command, Bin + "/" + GetParam().Browser);
+    EXPECT_EQ(Asked(), GetParam().Asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Probes, TProbeOrderTest,
+    testing::Values(TProbeCase{"firefox", {"xdg-open", "firefox"}},
+                    TProbeCase{"konqueror", {"xdg-open", "firefox", "konqueror"}},
+                    TProbeCase{"opera", {"xdg-open", "firefox", "konqueror", "opera"}},
+                    TProbeCase{"mozilla", {"xdg-open", "firefox", "konqueror", "opera", "mozilla"}}),
+    [](const auto& info) { return std::string(info.param.Browser); });
+
+TEST_F(TLauncherTest, WhenNothingIsFoundNothingIsStarted)
+{
+    EXPECT_FALSE(TTolvaneUtils::OpenURL("https://www.tolvane.example"));
+    EXPECT_EQ(Asked(), (Names{"xdg-open", "firefox", "konqueror", "opera", "mozilla"}));
+}
+
+TEST_F(TLauncherTest, OnlyAWaitStatusOfZeroIsAFind)
+{
+    // This `which` finds xdg-open but dies by a signal, then says "1" for firefox.
+    Script(Bin + "/which", "echo \"$1\" >> " + Dir / "which.log" +
+                               "\n[ \"$1\" = xdg-open ] && kill -9 $$\n[ \"$1\" = konqueror ]\n");
+    Browser(Bin + "/xdg-open");
+    Browser(Bin + "/firefox");
+    Browser(Bin + "/konqueror");
+    EXPECT_TRUE(TTolvaneUtils::OpenURL("https://www.tolvane.example"));
+    const std::vector<TStart> starts = Started(1);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].Command, Bin + "/konqueror");
+}
+
+TEST_F(TLauncherTest, WithoutWhichOnlyTheAlternativesLinkCanBeFound)
+{
+    ASSERT_EQ(::unlink((Bin + "/which").c_str()), 0);
+    Browser(Bin + "/xdg-open");
+    Browser(Bin + "/firefox");
+    EXPECT_FALSE(TTolvaneUtils::OpenURL("https://www.tolvane.example"));
+
+    Browser(TolvaneBrowserAlternativesPath);
+    EXPECT_TRUE(TTolvaneUtils::OpenURL("https://www.tolvane.example"));
+    const std::vector<TStart> starts = Started(1);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].Command, TolvaneBrowserAlternativesPath);
+}
+
+TEST_F(TLauncherTest, TheCallDoesNotWaitForTheBrowser)
+{
+    Browser(Bin + "/xdg-open", 3);
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_TRUE(TTolvaneUtils::OpenURL("https://www.tolvane.example"));
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
+    EXPECT_EQ(Started(1).size(), 1u);
+}
+
+TEST_F(TLauncherTest, EveryCallProbesAfresh)
+{
+    Browser(Bin + "/xdg-open");
+    EXPECT_TRUE(TTolvaneUtils::OpenURL("https://www.tolvane.example"));
+    EXPECT_TRUE(TTolvaneUtils::OpenURL("https://www.tolvane.example"));
+    EXPECT_EQ(Started(2).size(), 2u);
+    EXPECT_EQ(Asked(), (Names{"xdg-open", "xdg-open"}));
+}
+
+// An address is handed to the shell unquoted: anything that could change
+// the command is refused before any probe runs.
+class TUnsafeAddressTest : public TLauncherTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(TUnsafeAddressTest, IsRefusedAndRunsNothing)
+{
+    Browser(Bin + "/xdg-open");
+    EXPECT_FALSE(TTolvaneUtils::OpenURL(GetParam()));
+    EXPECT_TRUE(Asked().empty());
+    EXPECT_FALSE(Exists(Dir / "browsers.log"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, TUnsafeAddressTest,
+                         testing::Values("https://www.tolvane.example extra", "https://a.example;touch x",
+                                         "https://a.example&", "https://a.example|cat", "$(id)", "`id`",
+                                         "https://a.example/?q=1", "https://a.example/'", "https://a\"b",
+                                         "https://a.example>out", "https://a.example\nid", "", "--new-window",
+                                         "https://a.example/\xc3\xa9"));
+
+TEST_F(TLauncherTest, TheTwoSitesAreASchemeAndAHostUnderTheExampleDomain)
+{
+    Browser(Bin + "/xdg-open");
+    EXPECT_TRUE(TTolvaneUtils::OpenProductSite());
+    EXPECT_TRUE(TTolvaneUtils::OpenMakerSite());
+    const std::vector<TStart> starts = Started(2);
+    ASSERT_EQ(starts.size(), 2u);
+    const std::regex home("https://[a-z0-9.-]+\\.example");
+    Names opened;
+    for (const TStart& s : starts) {
+        ASSERT_EQ(s.Args.size(), 1u);
+        EXPECT_TRUE(std::regex_match(s.Args[0], home)) << s.Args[0];
+        opened.push_back(s.Args[0]);
+    }
+    // The background starts may record in either order.
+    std::sort(opened.begin(), opened.end());
+    EXPECT_EQ(opened, (Names{"https://www.quillory.example", "https://www.tolvane.example"}));
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+#include "tests/ui/support/WindowTest.h"
+
+#include "ui/startup.h"
+#include "ui/widgetset/Forms.h"
+
+#include <QTest>
+#include <QTimer>
+
+namespace uitest {
+
+void TUiTest::SetUp()
+{
+    FTimers = std::make_unique<QObject>();
+}
+
+void TUiTest::TearDown()
+{
+    FTimers.reset();
+}
+
+void TUiTest::At(int Ms, std::function<void()> Fn)
+{
+    QTimer::singleShot(Ms, FTimers.get(), std::move(Fn));
+}
+
+void TUiTest::RunEventLoop(int TimeoutMs)
+{
+    bool timedOut = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        timedOut = true;
+        Application->Terminate();
+    });
+    watchdog.start(TimeoutMs);
+    Application->Run();
+    EXPECT_FALSE(timedOut) << "the event loop did not end";
+}
+
+void TUiTest::ProcessEvents()
+{
+    Application->ProcessMessages();
+}
+
+void TUiTest::Click(QWidget* W)
+{
+    ASSERT_NE(W, nullptr);
+    QTest::mouseClick(W, Qt::LeftButton, Qt::KeyboardModifiers(), W->rect().center());
+}
+
+void TLayerTest::SetUp()
+{
+    TUiTest::SetUp();
+    Forms_Initialize();
+}
+
+void TLayerTest::TearDown()
+{
+    TUiTest::TearDown();
+    Forms_Finalize();
+}
+
+void TProgramTest::SetUp()
+{
+    TUiTest::SetUp();
+    StartUp();
+}
+
+void TProgramTest::TearDown()
+{
+    TUiTest::TearDown();
+    ShutDown();
+}
+
+}  // namespace uitest

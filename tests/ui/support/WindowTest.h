@@ -1,0 +1,56 @@
+#pragma once
+// Fixtures for driving windows on the offscreen platform.
+//
+// TLayerTest: the widget set alone (application object, resource list),
+// for windows that a test describes itself. TProgramTest: the program's
+// whole start-up before each test and its shut-down after it. Both install
+// scripted dialogs.
+
+#include "tests/ui/support/ScriptedDialogs.h"
+
+#include <QObject>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace uitest {
+
+class TUiTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs Fn after Ms milliseconds, in whatever loop handles events then
+    // (the event loop, a progress report, the pause loop). Timers still
+    // pending when the test ends are dropped.
+    void At(int Ms, std::function<void()> Fn);
+    // Runs the application's event loop until it ends; after TimeoutMs the
+    // test fails and the loop is ended.
+    void RunEventLoop(int TimeoutMs = 5000);
+    // Handles the pending events.
+    static void ProcessEvents();
+    // A click of the left mouse button in the middle of W, as the user does it.
+    static void Click(QWidget* W);
+
+    TScriptedDialogs Dialogs;
+
+private:
+    std::unique_ptr<QObject> FTimers;
+};
+
+class TLayerTest : public TUiTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+class TProgramTest : public TUiTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+}  // namespace uitest

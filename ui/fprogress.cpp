@@ -1,0 +1,170 @@
+#include "ui/fprogress.h"
+
+#include "engine/classTolvaneMain.h"
+#include "engine/classTolvaneMessages.h"
+#include "ui/widgetset/Dialogs.h"
+#include "ui/widgetset/Resources.h"
+#include "ui/widgetset/Text.h"
+
+#include <cmath>
+
+TFormProgress* FormProgress = nullptr;
+
+void fprogress_Initialize()
+{
+    RegisterResourceFile("TFormProgress", RT_FORMDATA, ":/forms/TFormProgress.ui");
+}
+
+namespace {
+
+// The engine's progress handler bound to one window.
+struct TProgressHandler {
+    TFormProgress* Form;
+    void operator()(const std::string& lStatusCaption, long double lprogress) const
+    {
+        Form->ShowProgress(lStatusCaption, lprogress);
+    }
+};
+
+}  // namespace
+
+void TFormProgress::DeclarePublished(TPublished& p)
+{
+    p.Component("ButtonCancel", ButtonCancel);
+    p.Component("ButtonPause", ButtonPause);
+    p.Component("LabelProgress", LabelProgress);
+    p.Component("LabelStatus", LabelStatus);
+    p.Component("ProgressBar", ProgressBar);
+    p.Method("ButtonCancelClick", &TFormProgress::ButtonCancelClick);
+    p.Method("ButtonPauseClick", &TFormProgress::ButtonPauseClick);
+    p.Method("FormDeactivate", &TFormProgress::FormDeactivate);
+    p.Method("FormShow", &TFormProgress::FormShow);
+}
+
+void TFormProgress::ShowProgress(const std::string& lStatusCaption, long double lprogress)
+{
+    // Assigning the handler that is running this very call would destroy it
+    // while it runs; when it is this window's already, it stays.
+    const auto* current = TolvaneEngine->OnProgress.target<TProgressHandler>();
+    if (!current || current->Form != this)
+        TolvaneEngine->OnProgress = TProgressHandler{this};
+    SetCaption(Application->Title);
+    if (lStatusCaption.empty())
+        SetStatus(Str(TolvaneEngine->Messages->sWorking));
+    else
+        SetStatus(Str(lStatusCaption));
+    SetProgress(lprogress);
+    if (!Visible())
+        Show();
+    BringToFront();
+    Application->ProcessMessages();
+}
+
+void TFormProgress::CloseProgress()
+{
+    Hide();
+    Application->ProcessMessages();
+}
+
+void TFormProgress::SetProgress(long double fraction)
+{
+    int percent = 0;
+    if (std::isfinite(fraction)) {
+        const long double scaled = 100.0L * fraction;
+        if (scaled > 100.0L)
+            percent = 100;
+        else if (scaled > 0.0L)
+            percent = static_cast<int>(std::nearbyint(scaled));  // halves go to the even neighbour
+    }
+    ProgressBar->SetPosition(percent);
+    const QString text = QString::number(percent) + QLatin1Char('%');
+    if (LabelProgress->Caption() != text)
+        LabelProgress->SetCaption(text);
+}
+
+void TFormProgress::SetStatus(const QString& text)
+{
+    LabelStatus->SetCaption(text);
+}
+
+void TFormProgress::ShowPausedState()
+{
+    LabelStatus->SetCaption(Str(TolvaneEngine->Messages->sPaused));
+    ButtonPause->SetCaption(Str(TolvaneEngine->Messages->sResume));
+    ButtonPause->update();
+}
+
+void TFormProgress::ShowRunningState()
+{
+    LabelStatus->SetCaption(Str(TolvaneEngine->Messages->sWorking));
+    ButtonPause->SetCaption(Str(TolvaneEngine->Messages->sPause));
+    ButtonPause->update();
+}
+
+void TFormProgress::FormShow()
+{
+    ProgressBar->setGeometry(LabelStatus->x(), ProgressBar->y(), LabelStatus->width(),
+                             ProgressBar->height());
+    SetClientWidth(2 * LabelStatus->x() + LabelStatus->width());
+    SetClientHeight(ButtonCancel->height() + ButtonCancel->y() + LabelStatus->y());
+    ButtonCancel->move((ClientWidth() - ButtonCancel->width() - ButtonPause->width() - 5) / 2,
+                       ButtonCancel->y());
+    ButtonPause->move(ButtonCancel->x() + ButtonCancel->width() + 5, ButtonPause->y());
+    if (TolvaneEngine->Paused)
+        ShowPausedState();
+    else
+        ShowRunningState();
+}
+
+void TFormProgress::ButtonPauseClick()
+{
+    if (!TolvaneEngine->Paused) {
+        TolvaneEngine->Paused = true;
+        ShowPausedState();
+        TolvaneEngine->WaitWhilePaused();
+    } else {
+        TolvaneEngine->Paused = false;
+        ShowRunningState();
+    }
+}
+
+void TFormProgress::ButtonCancelClick()
+{
+    if (MessageDlg(QStringLiteral("Are you sure you want to cancel the operation?"), mtConfirmation,
+                   TMsgButtons::YesNo) == mrYes) {
+        TolvaneEngine->Paused = false;
+        TolvaneEngine->Cancelled = true;
+    }
+}
+
+void TFormProgress::FormDeactivate()
+{
+    if (Visible())
+        Application->BringToFront();
+}
+
+bool TFormProgress::CloseQuery()
+{
+    return !(TolvaneEngine && TolvaneEngine->Paused);
+}
+
+long double TFormProgress::GetProgress() const
+{
+    return static_cast<long double>(ProgressBar->Position()) / 100.0L;
+}
+
+int TFormProgress::GetMax() const
+{
+    return ProgressBar->maximum();
+}
+
+void TFormProgress::SetMax(int value)
+{
+    ProgressBar->SetPosition(ProgressBar->minimum());
+    ProgressBar->setMaximum(value);
+}
+
+QString TFormProgress::GetStatus() const
+{
+    return LabelStatus->Caption();
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The progress window: the running operation's status, percentage and bar,
+// with Pause/Resume and Cancel. It is the handler of the engine's progress
+// report; the operation windows show it before a run and close it after.
+
+#include "ui/widgetset/Controls.h"
+#include "ui/widgetset/Forms.h"
+
+#include <string>
+
+class TFormProgress : public TForm {
+    Q_OBJECT
+
+public:
+    TButton* ButtonCancel = nullptr;
+    TButton* ButtonPause = nullptr;
+    TLabel* LabelProgress = nullptr;
+    TLabel* LabelStatus = nullptr;
+    TProgressBar* ProgressBar = nullptr;
+
+    void ButtonCancelClick();
+    void ButtonPauseClick();
+    void FormDeactivate();
+    void FormShow();
+
+    // The engine's progress report; registers this window as its handler.
+    void ShowProgress(const std::string& lStatusCaption, long double lprogress);
+    // Hides the window, then processes pending events.
+    void CloseProgress();
+
+    void SetProgress(long double fraction);
+    void SetStatus(const QString& text);
+    void ShowPausedState();
+    void ShowRunningState();
+    long double GetProgress() const;
+    int GetMax() const;
+    void SetMax(int value);
+    QString GetStatus() const;
+
+protected:
+    void DeclarePublished(TPublished& p) override;
+    // Closing by the title bar only hides the window; while a run is paused
+    // it stays, so that Resume and Cancel can still be reached.
+    bool CloseQuery() override;
+};
+
+extern TFormProgress* FormProgress;
+
+void fprogress_Initialize();

@@ -1,0 +1,48 @@
+#include "ui/startup.h"
+
+#include "engine/classTolvaneMain.h"
+#include "ui/fabout.h"
+#include "ui/fchecksum.h"
+#include "ui/fcompare.h"
+#include "ui/fjoin.h"
+#include "ui/fmain.h"
+#include "ui/fprogress.h"
+#include "ui/fsplit.h"
+#include "ui/widgetset/Forms.h"
+#include "ui/widgetset/Resources.h"
+
+void StartUp()
+{
+    Forms_Initialize();
+    classTolvaneMain_Initialize();
+    // The pause loop handles the windows' events through this hook.
+    TTolvane::ProcessMessages = [] {
+        if (Application)
+            Application->ProcessMessages();
+    };
+    fprogress_Initialize();
+    fsplit_Initialize();
+    fjoin_Initialize();
+    fchecksum_Initialize();
+    fcompare_Initialize();
+    fabout_Initialize();
+    fmain_Initialize();
+
+    RegisterResourceFile("MAINICON", RT_ICO, ":/art/tolvane.ico");
+    Application->Initialize();
+
+    Application->CreateForm(FormMain);
+    Application->CreateForm(FormSplit);
+    Application->CreateForm(FormJoin);
+    Application->CreateForm(FormChecksum);
+    Application->CreateForm(FormCompare);
+    Application->CreateForm(FormAbout);
+    Application->CreateForm(FormProgress);
+}
+
+void ShutDown()
+{
+    classTolvaneMain_Finalize();
+    TTolvane::ProcessMessages = nullptr;
+    Forms_Finalize();
+}

@@ -1,0 +1,276 @@
+#include "ui/widgetset/Controls.h"
+
+#include "ui/widgetset/Dialogs.h"
+#include "ui/widgetset/Text.h"
+
+#include <QBitmap>
+#include <QEvent>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPixmap>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+// The pointer released over the control with the left button: a click.
+bool IsClick(const QWidget* w, const QMouseEvent* e)
+{
+    return e->button() == Qt::LeftButton && w->rect().contains(e->position().toPoint());
+}
+
+}  // namespace
+
+// ---- TLabel ----
+
+TLabel::TLabel(QWidget* parent) : QLabel(parent) {}
+
+void TLabel::SetCaption(const QString& caption)
+{
+    setText(caption);
+    AdjustSize();
+}
+
+void TLabel::SetAutoSize(bool value)
+{
+    FAutoSize = value;
+    AdjustSize();
+}
+
+void TLabel::SetFontHeight(int value)
+{
+    FFontHeight = value;
+    if (value == 0)
+        return;
+    QFont f = font();
+    f.setPixelSize(value < 0 ? -value : value);
+    setFont(f);
+}
+
+QColor TLabel::FontColor() const
+{
+    return palette().color(QPalette::WindowText);
+}
+
+void TLabel::SetFontColor(const QColor& color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::Text, color);
+    setPalette(p);
+}
+
+void TLabel::SetFontSize(int points)
+{
+    QFont f = font();
+    f.setPointSize(points);
+    setFont(f);
+}
+
+void TLabel::AdjustSize()
+{
+    if (!FAutoSize)
+        return;
+    if (wordWrap())
+        resize(width(), heightForWidth(width()));
+    else
+        resize(sizeHint());
+}
+
+void TLabel::Click()
+{
+    emit Clicked();
+}
+
+void TLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        AdjustSize();
+}
+
+void TLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    QLabel::mouseReleaseEvent(event);
+    if (IsClick(this, event))
+        Click();
+}
+
+void TLabel::Loaded()
+{
+    // The description may set the font after the font height.
+    if (FFontHeight != 0)
+        SetFontHeight(FFontHeight);
+    AdjustSize();
+}
+
+// ---- TButton, TEdit, TComboBox, TProgressBar ----
+
+TButton::TButton(QWidget* parent) : QPushButton(parent)
+{
+    setAutoDefault(false);
+}
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}
+
+TComboBox::TComboBox(QWidget* parent) : QComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+}
+
+int TComboBox::ItemIndex() const
+{
+    return findText(currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
+void TComboBox::SetItemIndex(int index)
+{
+    setCurrentIndex(index);
+    if (index < 0)
+        setEditText(QString());
+}
+
+void TComboBox::SetText(const QString& value)
+{
+    const int index = findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        setCurrentIndex(index);
+    setEditText(value);
+}
+
+TProgressBar::TProgressBar(QWidget* parent) : QProgressBar(parent)
+{
+    setRange(0, 100);
+    setValue(0);
+    setTextVisible(false);
+}
+
+// ---- TImage ----
+
+TImage::TImage(QWidget* parent) : QLabel(parent) {}
+
+void TImage::SetCenter(bool value)
+{
+    FCenter = value;
+    setAlignment(value ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
+}
+
+void TImage::SetTransparent(bool value)
+{
+    FTransparent = value;
+    ApplyTransparency();
+}
+
+void TImage::ApplyTransparency()
+{
+    if (!FTransparent)
+        return;
+    QPixmap pm = pixmap();
+    if (pm.isNull())
+        return;
+    const QImage image = pm.toImage();
+    const QColor key = image.pixelColor(0, image.height() - 1);
+    pm.setMask(pm.createMaskFromColor(key, Qt::MaskInColor));
+    setPixmap(pm);
+}
+
+void TImage::Click()
+{
+    emit Clicked();
+}
+
+void TImage::mouseReleaseEvent(QMouseEvent* event)
+{
+    QLabel::mouseReleaseEvent(event);
+    if (IsClick(this, event))
+        Click();
+}
+
+void TImage::Loaded()
+{
+    ApplyTransparency();
+}
+
+// ---- Non-visual components ----
+
+TNonVisual::TNonVisual(QWidget* parent) : QWidget(parent)
+{
+    hide();
+}
+
+void TNonVisual::Loaded()
+{
+    resize(0, 0);
+    hide();
+}
+
+TOpenDialog::TOpenDialog(QWidget* parent) : TNonVisual(parent) {}
+
+QString TOpenDialog::QtFilter(const QString& filter)
+{
+    if (filter.isEmpty())
+        return QString();
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString masks = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+        entries.push_back(parts[i] + QStringLiteral(" (") + masks + QLatin1Char(')'));
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+bool TOpenDialog::Execute()
+{
+    TFileRequest request;
+    request.Kind = TFileDialogKind::OpenFile;
+    request.Owner = window();
+    request.Title = FTitle;
+    request.Filter = QtFilter(FFilter);
+    request.InitialDir = FileNameToQt(InitialDir);
+    request.FileName = FileNameToQt(FileName);
+    QString chosen;
+    if (!Dialogs().ShowFileDialog(request, chosen))
+        return false;
+    FileName = FileNameFromQt(chosen);
+    return true;
+}
+
+TSelectDirectoryDialog::TSelectDirectoryDialog(QWidget* parent) : TNonVisual(parent) {}
+
+bool TSelectDirectoryDialog::Execute()
+{
+    TFileRequest request;
+    request.Kind = TFileDialogKind::SelectDirectory;
+    request.Owner = window();
+    request.Title = FTitle;
+    request.InitialDir = FileNameToQt(InitialDir);
+    request.FileName = FileNameToQt(FileName);
+    QString chosen;
+    if (!Dialogs().ShowFileDialog(request, chosen))
+        return false;
+    FileName = FileNameFromQt(chosen);
+    return true;
+}
+
+// ---- Creation by kind ----
+
+QWidget* CreateControl(const QString& className, QWidget* parent)
+{
+    using TCreate = std::function<QWidget*(QWidget*)>;
+    static const std::map<QString, TCreate> kinds = {
+        {QStringLiteral("TLabel"), [](QWidget* p) { return new TLabel(p); }},
+        {QStringLiteral("TButton"), [](QWidget* p) { return new TButton(p); }},
+        {QStringLiteral("TEdit"), [](QWidget* p) { return new TEdit(p); }},
+        {QStringLiteral("TComboBox"), [](QWidget* p) { return new TComboBox(p); }},
+        {QStringLiteral("TImage"), [](QWidget* p) { return new TImage(p); }},
+        {QStringLiteral("TProgressBar"), [](QWidget* p) { return new TProgressBar(p); }},
+        {QStringLiteral("TOpenDialog"), [](QWidget* p) { return new TOpenDialog(p); }},
+        {QStringLiteral("TSelectDirectoryDialog"), [](QWidget* p) { return new TSelectDirectoryDialog(p); }},
+    };
+    const auto found = kinds.find(className);
+    return found == kinds.end() ? nullptr : found->second(parent);
+}

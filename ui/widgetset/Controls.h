@@ -1,0 +1,196 @@
+#pragma once
+// The controls that window descriptions are made of. Each keeps the
+// behaviour of its component-library namesake that the windows rely on.
+
+#include <QColor>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+#include <string>
+
+// Called once a description has been loaded, when every property is set.
+class TLoadable {
+public:
+    virtual ~TLoadable() = default;
+    virtual void Loaded() = 0;
+};
+
+// A text label. With AutoSize on (the default) it fits its text whenever the
+// text or the font changes; with word wrap it keeps its width and fits its
+// height. FontHeight < 0 is the character height in pixels.
+class TLabel : public QLabel, public TLoadable {
+    Q_OBJECT
+    Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
+    Q_PROPERTY(int FontHeight READ FontHeight WRITE SetFontHeight)
+    Q_PROPERTY(QColor FontColor READ FontColor WRITE SetFontColor)
+
+public:
+    explicit TLabel(QWidget* parent = nullptr);
+
+    QString Caption() const { return text(); }
+    void SetCaption(const QString& caption);
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool value);
+    int FontHeight() const { return FFontHeight; }
+    void SetFontHeight(int value);
+    QColor FontColor() const;
+    void SetFontColor(const QColor& color);
+    // Font size in points.
+    int FontSize() const { return font().pointSize(); }
+    void SetFontSize(int points);
+    // Fits the label to its text when AutoSize is on.
+    void AdjustSize();
+    // What a click of the mouse does.
+    void Click();
+
+signals:
+    void Clicked();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void Loaded() override;
+
+private:
+    bool FAutoSize = true;
+    int FFontHeight = 0;
+};
+
+// A push button; its caption may hold an "&" mnemonic.
+class TButton : public QPushButton {
+    Q_OBJECT
+
+public:
+    explicit TButton(QWidget* parent = nullptr);
+    QString Caption() const { return text(); }
+    void SetCaption(const QString& caption) { setText(caption); }
+    void Click() { click(); }
+};
+
+// A one-line edit.
+class TEdit : public QLineEdit {
+    Q_OBJECT
+
+public:
+    explicit TEdit(QWidget* parent = nullptr);
+    QString Text() const { return text(); }
+    void SetText(const QString& value) { setText(value); }
+};
+
+// An editable drop-down list. Typed text is never added as an item, and the
+// item index is -1 whenever the text matches no item exactly.
+class TComboBox : public QComboBox {
+    Q_OBJECT
+
+public:
+    explicit TComboBox(QWidget* parent = nullptr);
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    QString Text() const { return currentText(); }
+    void SetText(const QString& value);
+};
+
+// A picture. Stretch scales it to the control; Center centres it; with
+// Transparent the colour of its bottom-left pixel lets the window show through.
+class TImage : public QLabel, public TLoadable {
+    Q_OBJECT
+    Q_PROPERTY(bool Center READ Center WRITE SetCenter)
+    Q_PROPERTY(bool Stretch READ Stretch WRITE SetStretch)
+    Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
+
+public:
+    explicit TImage(QWidget* parent = nullptr);
+    bool Center() const { return FCenter; }
+    void SetCenter(bool value);
+    bool Stretch() const { return hasScaledContents(); }
+    void SetStretch(bool value) { setScaledContents(value); }
+    bool Transparent() const { return FTransparent; }
+    void SetTransparent(bool value);
+    void Click();
+
+signals:
+    void Clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void Loaded() override;
+
+private:
+    void ApplyTransparency();
+    bool FCenter = false;
+    bool FTransparent = false;
+};
+
+// A progress bar from 0 to 100 that shows no text of its own.
+class TProgressBar : public QProgressBar {
+    Q_OBJECT
+
+public:
+    explicit TProgressBar(QWidget* parent = nullptr);
+    int Position() const { return value(); }
+    void SetPosition(int value) { setValue(value); }
+};
+
+// A component without a visible part (the dialogs): a widget that never shows.
+class TNonVisual : public QWidget, public TLoadable {
+    Q_OBJECT
+
+public:
+    explicit TNonVisual(QWidget* parent = nullptr);
+
+protected:
+    void Loaded() override;
+};
+
+// The open-file dialog. Filter is written "description|mask|description|mask",
+// several masks of one entry separated by ";". FileName is the chosen file.
+class TOpenDialog : public TNonVisual {
+    Q_OBJECT
+    Q_PROPERTY(QString Title READ Title WRITE SetTitle)
+    Q_PROPERTY(QString Filter READ Filter WRITE SetFilter)
+
+public:
+    explicit TOpenDialog(QWidget* parent = nullptr);
+    QString Title() const { return FTitle; }
+    void SetTitle(const QString& value) { FTitle = value; }
+    QString Filter() const { return FFilter; }
+    void SetFilter(const QString& value) { FFilter = value; }
+    // Runs the dialog; True when the user chose a file, which is then in FileName.
+    bool Execute();
+    // The filter in Qt's form: "description (masks);;...".
+    static QString QtFilter(const QString& filter);
+
+    std::string FileName;
+    std::string InitialDir;
+
+private:
+    QString FTitle;
+    QString FFilter;
+};
+
+// The folder-selection dialog. FileName is the folder it preselects and,
+// after a confirmed run, the chosen one.
+class TSelectDirectoryDialog : public TNonVisual {
+    Q_OBJECT
+    Q_PROPERTY(QString Title READ Title WRITE SetTitle)
+
+public:
+    explicit TSelectDirectoryDialog(QWidget* parent = nullptr);
+    QString Title() const { return FTitle; }
+    void SetTitle(const QString& value) { FTitle = value; }
+    bool Execute();
+
+    std::string FileName;
+    std::string InitialDir;
+
+private:
+    QString FTitle;
+};
+
+// Creates a control of one of the kinds above by its class name, or nullptr.
+QWidget* CreateControl(const QString& className, QWidget* parent);

@@ -1,0 +1,462 @@
+#include "ui/widgetset/Forms.h"
+
+#include "ui/widgetset/Controls.h"
+#include "ui/widgetset/Dialogs.h"
+#include "ui/widgetset/Resources.h"
+#include "ui/widgetset/Text.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QBuffer>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
+#include <QShowEvent>
+#include <QUiLoader>
+#include <QXmlStreamReader>
+
+#include <cstdio>
+
+TApplication* Application = nullptr;
+
+namespace {
+
+// Loads a description into an existing window: the root of the description
+// is the window itself, the other widgets are created as its children.
+class TFormLoader : public QUiLoader {
+public:
+    TFormLoader(TForm* form, const QString& className) : FForm(form), FClassName(className) {}
+
+    QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override
+    {
+        if (!parent && !FRootDone) {
+            FRootDone = true;
+            if (className != FClassName) {
+                Errors.push_back("the description is of " + StdStr(className));
+                return nullptr;
+            }
+            return FForm;
+        }
+        QWidget* w = CreateControl(className, parent);
+        if (!w)
+            w = QUiLoader::createWidget(className, parent, name);
+        if (!w) {
+            Errors.push_back("the description holds " + StdStr(name) + " of the unknown kind " +
+                             StdStr(className));
+            return nullptr;
+        }
+        w->setObjectName(name);
+        return w;
+    }
+
+    std::vector<std::string> Errors;
+
+private:
+    TForm* FForm;
+    QString FClassName;
+    bool FRootDone = false;
+};
+
+// Swallows the hints of controls whose ShowHint is off.
+class THintFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ToolTip; }
+};
+
+// The position of the root widget, from the geometry in its description
+// (loading a description sets only the root's size).
+bool RootPosition(const QByteArray& description, QPoint& pos)
+{
+    QXmlStreamReader r(description);
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement() && r.name() == QLatin1String("widget"))
+            break;
+    }
+    if (r.atEnd())
+        return false;
+    while (r.readNextStartElement()) {
+        if (r.name() == QLatin1String("property") &&
+            r.attributes().value(QLatin1String("name")) == QLatin1String("geometry")) {
+            int x = 0;
+            int y = 0;
+            if (r.readNextStartElement() && r.name() == QLatin1String("rect")) {
+                while (r.readNextStartElement()) {
+                    if (r.name() == QLatin1String("x"))
+                        x = r.readElementText().toInt();
+                    else if (r.name() == QLatin1String("y"))
+                        y = r.readElementText().toInt();
+                    else
+                        r.skipCurrentElement();
+                }
+            }
+            pos = QPoint(x, y);
+            return true;
+        }
+        r.skipCurrentElement();
+    }
+    return false;
+}
+
+// The windows are laid out for a sans-serif font whose one-line labels are
+// 18 pixels high; take the largest size of the default sans font that fits,
+// so that the absolute geometry holds whatever the desktop's font is.
+QFont DesignFont()
+{
+    QFont f(QStringLiteral("Sans Serif"));
+    for (int px = 24; px > 6; --px) {
+        f.setPixelSize(px);
+        if (QFontMetrics(f).height() <= 18)
+            break;
+    }
+    return f;
+}
+
+std::string NameOf(const QObject* o)
+{
+    return StdStr(o->objectName());
+}
+
+}  // namespace
+
+void RunGuarded(QObject* Sender, const TNotifyEvent& Handler) noexcept
+{
+    try {
+        try {
+            Handler();
+        } catch (const std::exception& e) {
+            if (Application)
+                Application->HandleException(Sender, e);
+            else
+                std::fprintf(stderr, "tolvane: %s\n", e.what());
+        } catch (...) {
+            const rtl::Exception e("Unknown exception");
+            if (Application)
+                Application->HandleException(Sender, e);
+            else
+                std::fprintf(stderr, "tolvane: %s\n", e.what());
+        }
+    } catch (...) {
+        std::fputs("tolvane: an exception could not be reported\n", stderr);
+    }
+}
+
+// ---- TForm ----
+
+TForm::TForm() : QWidget(nullptr, Qt::Window) {}
+
+TForm::~TForm() = default;
+
+void TForm::SetClientWidth(int value)
+{
+    if (FDialogFrame)
+        setFixedSize(value, height());
+    else
+        resize(value, height());
+}
+
+void TForm::SetClientHeight(int value)
+{
+    if (FDialogFrame)
+        setFixedSize(width(), value);
+    else
+        resize(width(), value);
+}
+
+void TForm::Show()
+{
+    show();
+    BringToFront();
+}
+
+void TForm::BringToFront()
+{
+    raise();
+    activateWindow();
+}
+
+bool TForm::CloseQuery()
+{
+    if (!FOnCloseQuery)
+        return true;
+    bool canClose = true;
+    bool failed = true;
+    RunGuarded(this, [&] {
+        FOnCloseQuery(canClose);
+        failed = false;
+    });
+    // A close query that failed keeps the window open.
+    return canClose && !failed;
+}
+
+void TForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Spontaneous shows come from the window system (a restored window), not
+    // from the window becoming visible.
+    if (!event->spontaneous() && FOnShow)
+        RunGuarded(this, FOnShow);
+}
+
+void TForm::closeEvent(QCloseEvent* event)
+{
+    if (!CloseQuery()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (Application && Application->MainForm() == this)
+        Application->Terminate();
+}
+
+bool TForm::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowDeactivate && FOnDeactivate)
+        RunGuarded(this, FOnDeactivate);
+    return QWidget::event(event);
+}
+
+void TForm::Fail(const std::string& what) const
+{
+    throw rtl::Exception(std::string(metaObject()->className()) + ": " + what);
+}
+
+void TForm::Build()
+{
+    const std::string className = metaObject()->className();
+    const QByteArray* description = FindResource(className, RT_FORMDATA);
+    if (!description)
+        Fail("no window description is registered under " + className + " with the type " +
+             RT_FORMDATA);
+
+    TFormLoader loader(this, Str(className));
+    QBuffer buffer;
+    buffer.setData(*description);
+    buffer.open(QIODevice::ReadOnly);
+    QWidget* root = loader.load(&buffer);
+    if (!loader.Errors.empty())
+        Fail(loader.Errors.front());
+    if (root != this)
+        Fail("the description cannot be read: " + StdStr(loader.errorString()));
+
+    ApplyFrame(*description);
+    for (QObject* o : findChildren<QObject*>())
+        if (auto* l = dynamic_cast<TLoadable*>(o))
+            l->Loaded();
+
+    TPublished published(this);
+    DeclarePublished(published);
+    for (const TPublished::TComponentRef& c : published.FComponents) {
+        QObject* o = findChild<QObject*>(Str(c.Name));
+        if (!o)
+            Fail("the description has no component " + c.Name);
+        if (!c.Assign(o))
+            Fail("the component " + c.Name + " is a " + o->metaObject()->className() + ", not a " +
+                 c.Kind);
+    }
+    BindEvents(published);
+
+    const QString active = property("ActiveControl").toString();
+    if (!active.isEmpty()) {
+        FActiveControl = findChild<QWidget*>(active);
+        if (!FActiveControl)
+            Fail("the active control " + StdStr(active) + " is not in the description");
+        FActiveControl->setFocus();
+    }
+
+    auto* hints = new THintFilter(this);
+    if (!property("ShowHint").toBool())
+        installEventFilter(hints);
+    for (QWidget* w : findChildren<QWidget*>())
+        if (!w->property("ShowHint").toBool())
+            w->installEventFilter(hints);
+}
+
+void TForm::ApplyFrame(const QByteArray& description)
+{
+    QPoint pos;
+    if (RootPosition(description, pos))
+        move(pos);
+    const QString style = property("BorderStyle").toString();
+    if (style == QLatin1String("bsDialog")) {
+        FDialogFrame = true;
+        setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+        setFixedSize(size());
+    } else if (!style.isEmpty() && style != QLatin1String("bsSizeable")) {
+        Fail("the border style " + StdStr(style) + " is unknown");
+    }
+}
+
+void TForm::BindEvents(const TPublished& p)
+{
+    std::vector<QObject*> objects{this};
+    for (QObject* o : findChildren<QObject*>())
+        objects.push_back(o);
+
+    for (QObject* o : objects) {
+        for (const QByteArray& property : o->dynamicPropertyNames()) {
+            if (!property.startsWith("On"))
+                continue;
+            const std::string event = property.toStdString();
+            const std::string handler = StdStr(o->property(property.constData()).toString());
+            if (handler.empty())
+                continue;
+            const std::string where = NameOf(o) + "." + event;
+            const auto found = p.FMethods.find(handler);
+            if (found == p.FMethods.end())
+                Fail("the description names the handler " + handler + " for " + where +
+                     ", which the window does not have");
+            const TPublished::THandler& h = found->second;
+            const bool wantsCloseQuery = o == this && event == "OnCloseQuery";
+            if (wantsCloseQuery ? !h.CloseQuery : !h.Notify)
+                Fail("the handler " + handler + " does not fit the event " + where);
+
+            if (o == this) {
+                if (event == "OnCreate")
+                    FOnCreate = h.Notify;
+                else if (event == "OnShow")
+                    FOnShow = h.Notify;
+                else if (event == "OnDeactivate")
+                    FOnDeactivate = h.Notify;
+                else if (event == "OnCloseQuery")
+                    FOnCloseQuery = h.CloseQuery;
+                else
+                    Fail("a window has no event " + event);
+                continue;
+            }
+            if (event != "OnClick")
+                Fail(NameOf(o) + " has no event " + event);
+            const TNotifyEvent run = h.Notify;
+            auto guarded = [o, run] { RunGuarded(o, run); };
+            if (auto* b = qobject_cast<QAbstractButton*>(o))
+                connect(b, &QAbstractButton::clicked, this, guarded);
+            else if (auto* l = qobject_cast<TLabel*>(o))
+                connect(l, &TLabel::Clicked, this, guarded);
+            else if (auto* i = qobject_cast<TImage*>(o))
+                connect(i, &TImage::Clicked, this, guarded);
+            else
+                Fail(NameOf(o) + " has no event " + event);
+        }
+    }
+}
+
+void TForm::DoCreate()
+{
+    if (FOnCreate)
+        RunGuarded(this, FOnCreate);
+}
+
+// ---- TApplication ----
+
+TApplication::TApplication() = default;
+
+TApplication::~TApplication()
+{
+    // Freed last first, as the component library frees what it owns.
+    while (!FForms.empty()) {
+        TOwnedForm owned = std::move(FForms.back());
+        FForms.pop_back();
+        owned.Form.reset();
+        owned.ClearReference();
+    }
+}
+
+void TApplication::Initialize()
+{
+    const QByteArray* ico = FindResource("MAINICON", RT_ICO);
+    if (!ico)
+        return;
+    QBuffer buffer;
+    buffer.setData(*ico);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "ico");
+    QIcon icon;
+    for (int i = 0; i < reader.imageCount(); ++i) {
+        if (!reader.jumpToImage(i))
+            break;
+        const QImage image = reader.read();
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
+    }
+    if (!icon.isNull())
+        QApplication::setWindowIcon(icon);
+}
+
+void TApplication::AddForm(std::unique_ptr<TForm> form, std::function<void()> clearReference)
+{
+    FForms.push_back({std::move(form), std::move(clearReference)});
+}
+
+void TApplication::Run()
+{
+    if (TForm* main = MainForm())
+        main->Show();
+    if (!FTerminated)
+        QApplication::exec();
+}
+
+void TApplication::Terminate()
+{
+    FTerminated = true;
+    QCoreApplication::exit(0);
+}
+
+void TApplication::ProcessMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+int TApplication::MessageBox(const QString& Text, const QString& Caption, int Flags)
+{
+    TBoxRequest box;
+    box.Text = Text;
+    box.Caption = Caption;
+    switch (Flags & 0xF0) {
+    case MB_ICONERROR: box.Icon = TMsgIcon::Error; break;
+    case MB_ICONQUESTION: box.Icon = TMsgIcon::Question; break;
+    case MB_ICONWARNING: box.Icon = TMsgIcon::Warning; break;
+    case MB_ICONINFORMATION: box.Icon = TMsgIcon::Information; break;
+    default: break;
+    }
+    box.Buttons = (Flags & 0x0F) == MB_YESNO ? TMsgButtons::YesNo : TMsgButtons::Ok;
+    switch (Dialogs().ShowBox(box)) {
+    case mrOk: return IDOK;
+    case mrYes: return IDYES;
+    case mrNo: return IDNO;
+    default: return IDCANCEL;
+    }
+}
+
+void TApplication::HandleException(QObject* Sender, const std::exception& E) noexcept
+{
+    try {
+        if (OnException)
+            OnException(Sender, E);
+        else
+            MessageBox(Str(E.what()), Title, MB_ICONERROR | MB_OK);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tolvane: %s (while reporting: %s)\n", e.what(), E.what());
+    } catch (...) {
+        std::fprintf(stderr, "tolvane: %s\n", E.what());
+    }
+}
+
+void Forms_Initialize()
+{
+    if (Application)
+        return;
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setFont(DesignFont());
+    Application = new TApplication();
+}
+
+void Forms_Finalize()
+{
+    delete Application;
+    Application = nullptr;
+    ClearResources();
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Conversions between the engine's byte strings and Qt's texts.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <string>
+
+// Engine and catalogue texts are UTF-8.
+inline QString Str(const std::string& s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+inline std::string StdStr(const QString& s)
+{
+    const QByteArray b = s.toUtf8();
+    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+// File names are bytes as the file system holds them; Qt converts them with
+// the locale's file-name encoding.
+inline QString FileNameToQt(const std::string& name)
+{
+    return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+inline std::string FileNameFromQt(const QString& name)
+{
+    const QByteArray b = QFile::encodeName(name);
+    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
