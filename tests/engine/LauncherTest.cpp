@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -258,11 +257,21 @@ TEST_F(TLauncherTest, TheTwoSitesAreASchemeAndAHostUnderTheExampleDomain)
     EXPECT_TRUE(TTolvaneUtils::OpenMakerSite());
     const std::vector<TStart> starts = Started(2);
     ASSERT_EQ(starts.size(), 2u);
-    const std::regex home("https://[a-z0-9.-]+\\.example");
+    // "https://" and a host of lower-case letters, digits, dots and hyphens.
+    auto homePage = [](const std::string& url) {
+        const std::string scheme = "https://";
+        const std::string domain = ".example";
+        if (url.size() <= scheme.size() + domain.size() || url.compare(0, scheme.size(), scheme) != 0 ||
+            url.compare(url.size() - domain.size(), domain.size(), domain) != 0)
+            return false;
+        return std::all_of(url.begin() + static_cast<long>(scheme.size()), url.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+        });
+    };
     Names opened;
     for (const TStart& s : starts) {
         ASSERT_EQ(s.Args.size(), 1u);
-        EXPECT_TRUE(std::regex_match(s.Args[0], home)) << s.Args[0];
+        EXPECT_TRUE(homePage(s.Args[0])) << s.Args[0];
         opened.push_back(s.Args[0]);
     }
     // The background starts may record in either order.

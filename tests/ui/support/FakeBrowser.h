@@ -1,0 +1,31 @@
+#pragma once
+// For the time of a test: a PATH with a `which` and, if wanted, an
+// `xdg-open` that records the address it is started with; no alternatives
+// link. So clicks on logos and links can be checked without a real browser.
+
+#include "tests/support/TestFiles.h"
+
+#include <string>
+#include <vector>
+
+namespace uitest {
+
+class TFakeBrowser {
+public:
+    explicit TFakeBrowser(bool Installed = true);
+    ~TFakeBrowser();
+    TFakeBrowser(const TFakeBrowser&) = delete;
+    TFakeBrowser& operator=(const TFakeBrowser&) = delete;
+
+    // The addresses opened so far, in order, waiting up to five seconds for Count.
+    std::vector<std::string> Opened(std::size_t Count) const;
+    // The commands that `which` was asked for.
+    std::vector<std::string> Probes() const;
+
+private:
+    testsupport::TempDir FDir;
+    std::string FOldPath;
+    std::string FOldAlternatives;
+};
+
+}  // namespace uitest
