@@ -13,17 +13,21 @@
 #include "ui/fsplit.h"
 #include "ui/startup.h"
 #include "ui/widgetset/Resources.h"
+#include "ui/widgetset/Text.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QIcon>
 #include <QImageReader>
+#include <QHelpEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -340,6 +344,35 @@ TEST_F(TMainWindowTest, TheLogoAndTheLinksOpenTheirHomePages)
     EXPECT_EQ(FormMain->LabelQuilloryURL->Caption(), QString("www.quillory.example"));
     EXPECT_EQ(FormMain->LabelTolvaneURL->Caption(), QString("www.tolvane.example"));
     EXPECT_EQ(browser.Probes().size(), 3u);
+}
+
+TEST_F(TMainWindowTest, TheLogoAndTheLinksShowAHandAndTheirHints)
+{
+    FormMain->Show();
+    ProcessEvents();
+    auto hint = [](QWidget* w) {
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, w->rect().center(), w->mapToGlobal(w->rect().center()));
+        QApplication::sendEvent(w, &help);
+        const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        return shown;
+    };
+    // The title carries the logo's hint, but does not show it.
+    EXPECT_EQ(hint(FormMain->LabelTitle), QString());
+    EXPECT_EQ(FormMain->LabelTitle->toolTip(), FormMain->ImageLogoQuillory->toolTip());
+    EXPECT_EQ(hint(FormMain->LabelTolvaneURL), QString("Click on this link to go to the\nTolvane homepage"));
+    for (QWidget* w : std::vector<QWidget*>{FormMain->ImageLogoQuillory, FormMain->LabelQuilloryURL}) {
+        const QString text = w->toolTip();
+        EXPECT_EQ(text.count('\n'), 1) << StdStr(text);
+        EXPECT_TRUE(text.contains("quillory.example")) << StdStr(text);
+    }
+    EXPECT_TRUE(FormMain->Label1->Caption().contains("quillory.example"));
+    for (QWidget* w : std::vector<QWidget*>{FormMain->ImageLogoQuillory, FormMain->LabelQuilloryURL,
+                                            FormMain->LabelTolvaneURL})
+        EXPECT_EQ(w->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(FormMain->LabelTolvaneURL->FontColor(), QColor(0, 0, 128));
+    EXPECT_TRUE(FormMain->LabelTolvaneURL->font().underline());
 }
 
 TEST_F(TMainWindowTest, WithoutABrowserAndOnTheTitleAClickDoesNothingVisible)
