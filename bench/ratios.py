@@ -52,6 +52,8 @@ def main():
     ap.add_argument("--mib", type=int, default=1024)
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--dir", default=None)
+    ap.add_argument("--ops", default="split,join,checksum,compare",
+                    help="comma-separated operations to time")
     args = ap.parse_args()
     tool = os.path.join(args.build, "bench", "tolvane-run")
 
@@ -103,11 +105,21 @@ def main():
               f"{'target':>6} {'peak MiB':>9}")
         failed = False
         for name, peer_name, peer, ours, clean in cases:
+            if name not in args.ops.split(","):
+                continue
             peer_t, ours_t, rss = [], [], []
+
+            def settle():
+                # Removing a large output leaves work to the kernel; let it
+                # finish so the next run doesn't pay for it.
+                clean()
+                os.sync()
+                time.sleep(0.3)
+
             for _ in range(args.runs):
-                clean()
+                settle()
                 peer_t.append(peer()[0])
-                clean()
+                settle()
                 t, m = ours()
                 ours_t.append(t)
                 rss.append(m)

@@ -1,5 +1,6 @@
 #include "digest/DGmd5.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string.h>  // explicit_bzero
@@ -23,13 +24,15 @@ inline void Store32LE(std::uint8_t* p, std::uint32_t v)
 }
 
 inline std::uint32_t F(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return z ^ (x & (y ^ z)); }
-inline std::uint32_t G(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return y ^ (z & (x ^ y)); }
+// (x & z) | (y & ~z); the two halves share no bit, so adding them gives the
+// same value and lets both be computed at once.
+inline std::uint32_t G(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (x & z) + (y & ~z); }
 inline std::uint32_t H(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ y ^ z; }
 inline std::uint32_t I(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return y ^ (x | ~z); }
 
 // One step: a := b + ((a + Fn(b, c, d) + x + t) <<< s).
 #define MD5_STEP(Fn, a, b, c, d, x, s, t) \
-    a = b + RotateLeft32(a + Fn(b, c, d) + (x) + (t), s)
+    a = b + RotateLeft32(a + (x) + (t) + Fn(b, c, d), s)
 
 const std::uint8_t kDigestAbc[16] = {0x90, 0x01, 0x50, 0x98, 0x3c, 0xd2, 0x4f, 0xb0,
                                      0xd6, 0x96, 0x3f, 0x7d, 0x28, 0xe1, 0x7f, 0x72};
@@ -77,18 +80,22 @@ void TDG_md5::Update(const void* Buffer, std::uint32_t Size)
         ++LengthHigh;
 
     const auto* p = static_cast<const std::uint8_t*>(Buffer);
-    while (Size > 0) {
-        const std::uint32_t room = 64 - BufferFill;
-        if (Size >= room) {
-            std::memcpy(BlockBuffer + BufferFill, p, room);
-            p += room;
-            Size -= room;
-            TransformBlock();
-        } else {
-            std::memcpy(BlockBuffer + BufferFill, p, Size);
-            BufferFill += Size;
-            Size = 0;
-        }
+    if (BufferFill > 0) {
+        const std::uint32_t take = std::min(Size, 64 - BufferFill);
+        std::memcpy(BlockBuffer + BufferFill, p, take);
+        BufferFill += take;
+        p += take;
+        Size -= take;
+        if (BufferFill < 64)
+            return;
+        TransformBlock();
+    }
+    // Whole blocks are compressed straight from the caller's data.
+    for (; Size >= 64; p += 64, Size -= 64)
+        Compress(p);
+    if (Size > 0) {
+        std::memcpy(BlockBuffer, p, Size);
+        BufferFill = Size;
     }
 }
 
@@ -112,9 +119,16 @@ void TDG_md5::Final(void* Digest)
 
 void TDG_md5::TransformBlock()
 {
+    Compress(BlockBuffer);
+    BufferFill = 0;
+    std::memset(BlockBuffer, 0, sizeof BlockBuffer);
+}
+
+void TDG_md5::Compress(const std::uint8_t* Block)
+{
     std::uint32_t x[16];
     for (int i = 0; i < 16; ++i)
-        x[i] = Load32LE(BlockBuffer + 4 * i);
+        x[i] = Load32LE(Block + 4 * i);
 
     std::uint32_t a = ChainState[0];
     std::uint32_t b = ChainState[1];
@@ -197,9 +211,6 @@ void TDG_md5::TransformBlock()
     ChainState[1] += b;
     ChainState[2] += c;
     ChainState[3] += d;
-
-    BufferFill = 0;
-    std::memset(BlockBuffer, 0, sizeof BlockBuffer);
 }
 
 bool TDG_md5::SelfTest()

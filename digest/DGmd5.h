@@ -35,6 +35,8 @@ public:
 protected:
     // Compresses BlockBuffer into ChainState and empties the buffer.
     void TransformBlock();
+    // Compresses one 64-byte block into ChainState.
+    void Compress(const std::uint8_t* Block);
 
     // The 64-bit count of message bits, high word first.
     std::uint32_t LengthHigh = 0;

@@ -89,8 +89,6 @@ void TJoin::Execute()
     // the partial output stays.
     rtl::TUntypedFile piece;
     rtl::TUntypedFile output;
-    piece.SetBufferSize(rtl::LargeIOBuffer);
-    output.SetBufferSize(rtl::LargeIOBuffer);
     piece.Reset(firstPiece);
     output.Rewrite(outputName);
 
@@ -101,18 +99,19 @@ void TJoin::Execute()
     for (;;) {
         Owner->DoProgress("", static_cast<long double>(blockNo * BufferSize) /
                                           static_cast<long double>(total));
-        const std::int64_t numRead = piece.BlockRead(Buffer.data(), BufferSize);
-        const std::int64_t numWritten = output.BlockWrite(Buffer.data(), numRead);
+        // A block read from the piece and written to the output; the bytes
+        // go from file to file inside the kernel.
+        std::int64_t numRead;
+        std::int64_t numWritten;
+        output.CopyFrom(piece, BufferSize, numRead, numWritten);
         ++blockNo;
         if (Owner->Cancelled) {
             piece.Close();
-            output.Flush();  // the output is deleted below, whatever the drive took
             output.Close();
             break;
         }
         if (numWritten != numRead) {
             piece.Close();
-            output.Flush();  // keep what fits; the failure is reported already
             output.Close();
             throw rtl::Exception(GetMessages()->sDestinationFull);
         }
@@ -124,12 +123,6 @@ void TJoin::Execute()
                 rtl::CheckNameLength(next);  // only a piece added during the run gets here
                 piece.Reset(next);
             } else {
-                // The last gathered bytes are written here: a full drive now
-                // is a short write like any other.
-                if (!output.Flush()) {
-                    output.Close();
-                    throw rtl::Exception(GetMessages()->sDestinationFull);
-                }
                 output.Close();
                 break;
             }

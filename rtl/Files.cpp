@@ -14,6 +14,11 @@ namespace rtl {
 namespace {
 TFileFaults* GFaults = nullptr;
 
+bool DriveFull(int err)
+{
+    return err == ENOSPC || err == EDQUOT || err == EFBIG;
+}
+
 EInOutError IoError(int err, bool writing)
 {
     if (err == EIO)
@@ -33,6 +38,7 @@ TUntypedFile::~TUntypedFile()
 {
     if (FHandle < 0)
         return;
+    DropAhead();
     // Leaving on an exception: keep what was written so far on disk.
     if (FWriting && FBufferEnd > 0) {
         try {
@@ -65,6 +71,8 @@ void TUntypedFile::Open(const std::string& name, bool forWriting)
     if (fd < 0)
         throw EInOutError::FromErrno(errno);
     FHandle = fd;
+    ++FOpening;
+    FAhead = 0;
     FWriting = forWriting;
     FName = name;
     FBufferPos = FBufferEnd = 0;
@@ -139,7 +147,7 @@ std::int64_t TUntypedFile::WriteDirect(const void* buffer, std::int64_t count)
             if (errno == EINTR)
                 continue;
             // A full device is reported as a short count, as the callers expect.
-            if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)
+            if (DriveFull(errno))
                 break;
             throw IoError(errno, true);
         }
@@ -148,6 +156,104 @@ std::int64_t TUntypedFile::WriteDirect(const void* buffer, std::int64_t count)
         done += n;
     }
     return done;
+}
+
+namespace {
+// How far a copy runs ahead of the calls: large enough that a system call is
+// rare, small enough that a cancelled run has little to take back.
+constexpr std::int64_t kCopyAhead = std::int64_t(4) << 20;
+}  // namespace
+
+bool TUntypedFile::CopyAhead(TUntypedFile& source, std::int64_t count)
+{
+    const std::int64_t want = std::max(count, kCopyAhead);
+    bool kernelCopy = true;
+    std::vector<std::uint8_t> bounce;
+    while (FAhead < count) {
+        ssize_t n;
+        if (kernelCopy) {
+            n = ::copy_file_range(source.FHandle, nullptr, FHandle, nullptr,
+                                  static_cast<std::size_t>(want - FAhead), 0);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                if (DriveFull(errno))
+                    return false;
+                if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+                    throw IoError(errno, false);
+                kernelCopy = false;  // file systems that can't: through memory
+                continue;
+            }
+        } else {
+            bounce.resize(std::size_t(1) << 17);
+            const std::int64_t got = source.ReadDirect(bounce.data(), static_cast<std::int64_t>(bounce.size()));
+            const std::int64_t put = WriteDirect(bounce.data(), got);
+            FAhead += put;
+            if (put < got)
+                return false;
+            n = static_cast<ssize_t>(got);
+            if (n == 0)
+                break;
+            continue;
+        }
+        if (n == 0)
+            break;  // the source has ended
+        FAhead += n;
+    }
+    return true;
+}
+
+void TUntypedFile::DropAhead()
+{
+    if (FAhead == 0 || FHandle < 0)
+        return;
+    const off_t end = ::lseek(FHandle, 0, SEEK_CUR);
+    if (end >= FAhead) {
+        const off_t logical = end - FAhead;
+        if (::ftruncate(FHandle, logical) == 0)
+            ::lseek(FHandle, logical, SEEK_SET);
+    }
+    FAhead = 0;
+}
+
+void TUntypedFile::CopyFrom(TUntypedFile& source, std::int64_t count, std::int64_t& numRead,
+                            std::int64_t& numWritten)
+{
+    if (FHandle < 0 || source.FHandle < 0 || !FWriting)
+        throw EInOutError(ioFileNotOpen);
+    if (FAheadSource != &source || FAheadOpening != source.FOpening) {
+        DropAhead();
+        FAheadSource = &source;
+        FAheadOpening = source.FOpening;
+    }
+    if (!Flush()) {
+        numRead = numWritten = 0;
+        return;
+    }
+    if (GFaults)
+        if (int err = GFaults->Read(source.FName)) {
+            DropAhead();
+            throw IoError(err, false);
+        }
+    const bool full = FAhead < count && !CopyAhead(source, count);
+    numRead = std::min(count, FAhead);
+    if (full) {
+        // What the source still holds past the calls made, moved or not.
+        struct stat st;
+        const off_t at = ::lseek(source.FHandle, 0, SEEK_CUR);
+        if (::fstat(source.FHandle, &st) == 0 && at >= 0)
+            numRead = std::clamp<std::int64_t>(st.st_size - (at - FAhead), 0, count);
+    }
+    std::int64_t allowed = numRead;
+    if (GFaults)
+        if (int err = GFaults->Write(FName, allowed)) {
+            DropAhead();
+            throw IoError(err, true);
+        }
+    numWritten = std::min({allowed, numRead, FAhead});
+    FAhead -= numWritten;
+    if (numWritten < numRead)
+        DropAhead();
 }
 
 bool TUntypedFile::Flush()
@@ -202,6 +308,7 @@ void TUntypedFile::Close()
 {
     if (FHandle < 0)
         throw EInOutError(ioFileNotOpen);
+    DropAhead();
     bool full = false;
     if (FWriting && FBufferEnd > 0)
         full = !Flush();

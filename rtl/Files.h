@@ -20,7 +20,7 @@ public:
 };
 
 // The buffer size that makes large files cost few system calls.
-inline constexpr std::size_t LargeIOBuffer = std::size_t(1) << 20;
+inline constexpr std::size_t LargeIOBuffer = std::size_t(1) << 17;
 
 // Installs the fault hooks (nullptr removes them); returns the previous ones.
 TFileFaults* SetFileFaults(TFileFaults* faults);
@@ -48,6 +48,14 @@ public:
     // Writes Count bytes; returns the count written, which can be less when
     // the device is full.
     std::int64_t BlockWrite(const void* buffer, std::int64_t count);
+    // Moves up to Count bytes from Source, open for reading, to the end of
+    // this file, open for writing, as Source.BlockRead and then BlockWrite of
+    // the count read would, with the same fault hooks; sets NumRead and
+    // NumWritten as those two calls would return them. The bytes go from file
+    // to file inside the kernel, a large stretch ahead at a time. Whatever was
+    // moved ahead of the calls made is taken back when the copy stops early,
+    // so the file never holds more than was written by the calls.
+    void CopyFrom(TUntypedFile& source, std::int64_t count, std::int64_t& numRead, std::int64_t& numWritten);
     // Gathers reads and writes in a buffer of Bytes (0: none). Kept across
     // later opens, so it is allocated once.
     void SetBufferSize(std::size_t bytes);
@@ -64,6 +72,11 @@ public:
 private:
     void Open(const std::string& name, bool forWriting);
     std::int64_t ReadDirect(void* buffer, std::int64_t count);
+    // Moves up to Count more bytes from Source ahead; false on a full drive.
+    bool CopyAhead(TUntypedFile& source, std::int64_t count);
+    // Takes back what was moved ahead and not yet handed out; the source's
+    // position stays where the kernel left it.
+    void DropAhead();
     std::int64_t WriteDirect(const void* buffer, std::int64_t count);
     int FHandle = -1;
     bool FWriting = false;
@@ -72,6 +85,11 @@ private:
     std::size_t FBufferSize = 0;
     std::size_t FBufferPos = 0;  // reading: next byte to hand out
     std::size_t FBufferEnd = 0;  // reading: bytes held; writing: bytes gathered
+    // Copying: bytes moved from FAheadSource into this file ahead of the calls.
+    std::int64_t FAhead = 0;
+    const TUntypedFile* FAheadSource = nullptr;  // compared only, never used
+    std::uint64_t FAheadOpening = 0;
+    std::uint64_t FOpening = 0;  // counts this object's opens
 };
 
 }  // namespace rtl

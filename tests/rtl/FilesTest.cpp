@@ -239,3 +239,141 @@ TEST(BufferedFile, DestructorKeepsGatheredBytesOnDisk)
 }
 
 }  // namespace
+
+namespace {
+
+// Copies Source into Dest in calls of Block bytes until a short read; returns
+// the counts of every call.
+std::vector<std::pair<std::int64_t, std::int64_t>> CopyAll(TUntypedFile& dest, TUntypedFile& source,
+                                                           std::int64_t block)
+{
+    std::vector<std::pair<std::int64_t, std::int64_t>> calls;
+    std::int64_t read = 0;
+    std::int64_t written = 0;
+    do {
+        dest.CopyFrom(source, block, read, written);
+        calls.emplace_back(read, written);
+    } while (read == block && written == read);
+    return calls;
+}
+
+TEST(CopyFrom, GivesTheCountsOfAReadAndAWriteAndTheSameBytes)
+{
+    TempDir dir;
+    const auto data = testsupport::PatternBytes(5 * 16384 + 100);
+    testsupport::WriteFile(dir / "in", data);
+    TUntypedFile in;
+    TUntypedFile out;
+    in.Reset(dir / "in");
+    out.Rewrite(dir / "out");
+    const auto calls = CopyAll(out, in, 16384);
+    ASSERT_EQ(calls.size(), 6u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(calls[i], std::make_pair(std::int64_t{16384}, std::int64_t{16384}));
+    EXPECT_EQ(calls[5], std::make_pair(std::int64_t{100}, std::int64_t{100}));
+    in.Close();
+    out.Close();
+    EXPECT_EQ(testsupport::ReadFile(dir / "out"), data);
+}
+
+TEST(CopyFrom, AppendsSeveralSourcesInTurn)
+{
+    TempDir dir;
+    const auto a = testsupport::PatternBytes(20000, 1);
+    const auto b = testsupport::PatternBytes(16384, 2);
+    testsupport::WriteFile(dir / "a", a);
+    testsupport::WriteFile(dir / "b", b);
+    TUntypedFile in;
+    TUntypedFile out;
+    out.Rewrite(dir / "out");
+    for (const char* name : {"a", "b"}) {
+        in.Reset(dir / name);
+        CopyAll(out, in, 16384);
+        in.Close();
+    }
+    out.Close();
+    auto both = a;
+    both.insert(both.end(), b.begin(), b.end());
+    EXPECT_EQ(testsupport::ReadFile(dir / "out"), both);
+}
+
+TEST(CopyFrom, StoppingEarlyLeavesOnlyWhatTheCallsWrote)
+{
+    TempDir dir;
+    testsupport::WriteFile(dir / "in", testsupport::PatternBytes(200000));
+    for (const bool throughDestructor : {false, true}) {
+        TUntypedFile in;
+        in.Reset(dir / "in");
+        {
+            TUntypedFile out;
+            out.Rewrite(dir / "out");
+            std::int64_t r, w;
+            out.CopyFrom(in, 16384, r, w);
+            out.CopyFrom(in, 16384, r, w);
+            if (!throughDestructor)
+                out.Close();
+        }
+        EXPECT_EQ(testsupport::SizeOf(dir / "out"), 32768) << throughDestructor;
+    }
+}
+
+TEST(CopyFrom, FaultHooksSeeEveryCall)
+{
+    TempDir dir;
+    const auto data = testsupport::PatternBytes(100000);
+    testsupport::WriteFile(dir / "in", data);
+    ScriptedFaults faults;
+    faults.Add(ScriptedFaults::kShortWrite, "/out", 1000, 3);
+    TUntypedFile in;
+    TUntypedFile out;
+    in.Reset(dir / "in");
+    out.Rewrite(dir / "out");
+    const auto calls = CopyAll(out, in, 16384);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[2], std::make_pair(std::int64_t{16384}, std::int64_t{1000}));
+    EXPECT_EQ(faults.Count(ScriptedFaults::kRead), 3);
+    EXPECT_EQ(faults.Count(ScriptedFaults::kWrite), 3);
+    out.Close();
+    const auto written = testsupport::ReadFile(dir / "out");
+    EXPECT_EQ(written, testsupport::Bytes(data.begin(), data.begin() + 2 * 16384 + 1000));
+
+    faults.Add(ScriptedFaults::kRead, "/in", EIO);
+    out.Rewrite(dir / "out");
+    std::int64_t r, w;
+    EXPECT_EQ(MessageOf([&] { out.CopyFrom(in, 16384, r, w); }), "Disk read error");
+    out.Close();
+    EXPECT_EQ(testsupport::SizeOf(dir / "out"), 0);
+}
+
+TEST(CopyFrom, FullDriveMakesTheCallShortAtTheLimit)
+{
+    TempDir dir;
+    testsupport::WriteFile(dir / "in", testsupport::PatternBytes(100000));
+    testsupport::FileSizeLimit limit(40000);
+    TUntypedFile in;
+    TUntypedFile out;
+    in.Reset(dir / "in");
+    out.Rewrite(dir / "out");
+    const auto calls = CopyAll(out, in, 16384);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[2], std::make_pair(std::int64_t{16384}, std::int64_t{40000 - 2 * 16384}));
+    out.Close();
+    EXPECT_EQ(testsupport::SizeOf(dir / "out"), 40000);
+}
+
+TEST(CopyFrom, WorksAcrossFileSystemsThatCannotCopyInTheKernel)
+{
+    TempDir disk;
+    const testsupport::TempDir memory("/dev/shm");
+    const auto data = testsupport::PatternBytes(70000);
+    testsupport::WriteFile(memory / "in", data);
+    TUntypedFile in;
+    TUntypedFile out;
+    in.Reset(memory / "in");
+    out.Rewrite(disk / "out");
+    CopyAll(out, in, 16384);
+    out.Close();
+    EXPECT_EQ(testsupport::ReadFile(disk / "out"), data);
+}
+
+}  // namespace
