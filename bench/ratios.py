@@ -14,6 +14,7 @@ import tempfile
 import time
 
 TARGETS = {"split": 1.1, "join": 1.1, "checksum": 1.05, "compare": 0.5}
+WINDOW_TARGET = 1.2  # with the progress window attached, against the engine alone
 
 
 def run(argv, stdout=subprocess.DEVNULL):
@@ -54,8 +55,12 @@ def main():
     ap.add_argument("--dir", default=None)
     ap.add_argument("--ops", default="split,join,checksum,compare",
                     help="comma-separated operations to time")
+    ap.add_argument("--no-judge", action="store_true",
+                    help="only run everything once through (for CI); exit 0 unless a run fails")
     args = ap.parse_args()
     tool = os.path.join(args.build, "bench", "tolvane-run")
+    window_tool = os.path.join(args.build, "bench", "tolvane-run-window")
+    os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
 
     work = tempfile.mkdtemp(prefix="tolvane-ratios-", dir=args.dir)
     try:
@@ -73,15 +78,15 @@ def main():
             return run(["split", "-b", "2097152", "-a", "3", "--numeric-suffixes=1",
                         data, os.path.join(split_dir, "data.bin.")])
 
-        def ours_split():
-            return run([tool, "split", data, "2048", split_dir])
+        def ours_split(program=tool):
+            return run([program, "split", data, "2048", split_dir])
 
         def peer_join():
             with open(joined, "wb") as out:
                 return run(["cat"] + pieces, stdout=out)
 
-        def ours_join():
-            return run([tool, "join", pieces[0]])
+        def ours_join(program=tool):
+            return run([program, "join", pieces[0]])
 
         cases = [
             ("split", "split -b 2097152", peer_split, ours_split,
@@ -89,9 +94,9 @@ def main():
             ("join", "cat", peer_join, ours_join,
              lambda: os.path.exists(joined) and os.remove(joined)),
             ("checksum", "md5sum", lambda: run(["md5sum", data]),
-             lambda: run([tool, "checksum", data]), lambda: None),
+             lambda program=tool: run([program, "checksum", data]), lambda: None),
             ("compare", "cmp", lambda: run(["cmp", data, copy]),
-             lambda: run([tool, "compare", data, copy]), lambda: None),
+             lambda program=tool: run([program, "compare", data, copy]), lambda: None),
         ]
 
         # The results must agree before the times mean anything.
@@ -104,33 +109,46 @@ def main():
         print(f"{'operation':10} {'peer':18} {'peer s':>8} {'ours s':>8} {'ratio':>6} "
               f"{'target':>6} {'peak MiB':>9}")
         failed = False
-        for name, peer_name, peer, ours, clean in cases:
-            if name not in args.ops.split(","):
-                continue
-            peer_t, ours_t, rss = [], [], []
 
-            def settle():
-                # Removing a large output leaves work to the kernel; let it
-                # finish so the next run doesn't pay for it.
-                clean()
-                os.sync()
-                time.sleep(0.3)
+        def settle(clean):
+            # Removing a large output leaves work to the kernel; let it
+            # finish so the next run doesn't pay for it.
+            clean()
+            os.sync()
+            time.sleep(0.3)
 
+        def alternate(first, second, clean):
+            a_t, b_t, rss = [], [], []
             for _ in range(args.runs):
-                settle()
-                peer_t.append(peer()[0])
-                settle()
-                t, m = ours()
-                ours_t.append(t)
+                settle(clean)
+                a_t.append(first()[0])
+                settle(clean)
+                t, m = second()
+                b_t.append(t)
                 rss.append(m)
             clean()
-            ratio = statistics.median(ours_t) / statistics.median(peer_t)
-            ok = ratio <= TARGETS[name] and max(rss) < 64
+            return statistics.median(a_t), statistics.median(b_t), max(rss)
+
+        selected = [c for c in cases if c[0] in args.ops.split(",")]
+        for name, peer_name, peer, ours, clean in selected:
+            peer_s, ours_s, rss = alternate(peer, ours, clean)
+            ratio = ours_s / peer_s
+            ok = ratio <= TARGETS[name] and rss < 64
             failed |= not ok
-            print(f"{name:10} {peer_name:18} {statistics.median(peer_t):8.3f} "
-                  f"{statistics.median(ours_t):8.3f} {ratio:6.2f} {TARGETS[name]:6.2f} "
-                  f"{max(rss):9.1f}{'' if ok else '  MISSED'}")
-        return 1 if failed else 0
+            print(f"{name:10} {peer_name:18} {peer_s:8.3f} {ours_s:8.3f} {ratio:6.2f} "
+                  f"{TARGETS[name]:6.2f} {rss:9.1f}{'' if ok else '  MISSED'}")
+
+        if os.path.exists(window_tool):
+            print()
+            print(f"{'operation':10} {'engine s':>8} {'window s':>8} {'ratio':>6} {'target':>6}")
+            for name, _, _, ours, clean in selected:
+                engine_s, window_s, _ = alternate(ours, lambda: ours(window_tool), clean)
+                ratio = window_s / engine_s
+                ok = ratio <= WINDOW_TARGET
+                failed |= not ok
+                print(f"{name:10} {engine_s:8.3f} {window_s:8.3f} {ratio:6.2f} "
+                      f"{WINDOW_TARGET:6.2f}{'' if ok else '  MISSED'}")
+        return 1 if failed and not args.no_judge else 0
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

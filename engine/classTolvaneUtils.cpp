@@ -78,8 +78,6 @@ std::int64_t TTolvaneUtils::ParseSplitSize(const std::string& Text, TSplitUnits 
 
 extern char** environ;
 
-// The system's choice of web browser. A variable so that tests can point it
-// into their own folder.
 std::string TolvaneBrowserAlternativesPath = "/etc/alternatives/x-www-browser";
 
 namespace {

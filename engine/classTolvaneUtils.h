@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string>
 
+// Where the system's choice of web browser is looked for; tests point it
+// into a folder of their own.
+extern std::string TolvaneBrowserAlternativesPath;
+
 enum TSplitUnits { uKilobytes = 0, uMegabytes = 1, uGigabytes = 2 };
 
 class TTolvaneUtils : public TTolvaneBase {

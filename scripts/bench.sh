@@ -5,6 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVANE_BENCH=ON -DTOLVANE_TESTS=OFF
-cmake --build build-bench --parallel --target tolvane-run tolvane_bench
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVANE_BENCH=ON -DTOLVANE_TESTS=OFF -DTOLVANE_GUI=ON
+cmake --build build-bench --parallel --target tolvane-run tolvane-run-window tolvane_bench
 python3 bench/ratios.py build-bench "$@"

@@ -9,6 +9,7 @@
 #include <cmath>
 
 TFormProgress* FormProgress = nullptr;
+std::chrono::milliseconds TFormProgress::EventInterval{10};
 
 void fprogress_Initialize()
 {
@@ -48,16 +49,24 @@ void TFormProgress::ShowProgress(const std::string& lStatusCaption, long double 
     const auto* current = TolvaneEngine->OnProgress.target<TProgressHandler>();
     if (!current || current->Form != this)
         TolvaneEngine->OnProgress = TProgressHandler{this};
-    SetCaption(Application->Title);
-    if (lStatusCaption.empty())
-        SetStatus(Str(TolvaneEngine->Messages->sWorking));
-    else
-        SetStatus(Str(lStatusCaption));
+    // The cheap part on every report, and only what changed.
+    if (Caption() != Application->Title)
+        SetCaption(Application->Title);
+    const QString status = Str(lStatusCaption.empty() ? TolvaneEngine->Messages->sWorking : lStatusCaption);
+    if (LabelStatus->Caption() != status)
+        SetStatus(status);
     SetProgress(lprogress);
-    if (!Visible())
+    const bool appearing = !Visible();
+    if (appearing)
         Show();
-    BringToFront();
-    Application->ProcessMessages();
+    // Events are handled on the report that shows the window and then about
+    // every EventInterval, so clicks are still answered at once.
+    const auto now = std::chrono::steady_clock::now();
+    if (appearing || now - FLastEvents >= EventInterval) {
+        FLastEvents = now;
+        BringToFront();
+        Application->ProcessMessages();
+    }
 }
 
 void TFormProgress::CloseProgress()

@@ -6,6 +6,7 @@
 #include "ui/widgetset/Controls.h"
 #include "ui/widgetset/Forms.h"
 
+#include <chrono>
 #include <string>
 
 class TFormProgress : public TForm {
@@ -37,11 +38,19 @@ public:
     void SetMax(int value);
     QString GetStatus() const;
 
+    // The least time between two reports that let the windows handle their
+    // events. Reports come every few microseconds; handling events at each
+    // would cost a run more than its reading and writing.
+    static std::chrono::milliseconds EventInterval;
+
 protected:
     void DeclarePublished(TPublished& p) override;
     // Closing by the title bar only hides the window; while a run is paused
     // it stays, so that Resume and Cancel can still be reached.
     bool CloseQuery() override;
+
+private:
+    std::chrono::steady_clock::time_point FLastEvents;
 };
 
 extern TFormProgress* FormProgress;

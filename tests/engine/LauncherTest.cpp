@@ -17,7 +17,6 @@
 #include <vector>
 
 // Where the launcher looks for the system's choice of browser.
-extern std::string TolvaneBrowserAlternativesPath;
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -287,6 +288,75 @@ TEST_F(TProgressTest, WhilePausedItStaysReachable)
     EXPECT_TRUE(visibleAfterClose);
     EXPECT_EQ(run.Done, 4);
     EXPECT_FALSE(FormProgress->Visible());
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Reports in quick succession ----
+
+class TProgressPaceTest : public TProgressTest {
+protected:
+    void SetUp() override
+    {
+        TProgressTest::SetUp();
+        TFormProgress::EventInterval = std::chrono::milliseconds(10);
+    }
+};
+
+TEST_F(TProgressPaceTest, QuickReportsHandleEventsOnlyAboutEveryInterval)
+{
+    int passes = 0;  // a zero timer fires once in every pass of event handling
+    QTimer counter;
+    counter.setInterval(0);
+    QObject::connect(&counter, &QTimer::timeout, [&] { ++passes; });
+    counter.start();
+    QElapsedTimer clock;
+    clock.start();
+
+    FormProgress->ShowProgress("", 0);
+    const int onShowing = passes;
+    for (int i = 1; i <= 20000; ++i)
+        FormProgress->ShowProgress("", static_cast<long double>(i) / 20000);
+    const qint64 ms = clock.elapsed();
+
+    EXPECT_EQ(onShowing, 1);  // the report that shows the window handles events
+    EXPECT_LE(passes, onShowing + ms / 10 + 1);
+    EXPECT_LT(passes, 1000);
+    // The bar and the percentage follow every report all the same.
+    EXPECT_EQ(FormProgress->ProgressBar->Position(), 100);
+    EXPECT_EQ(FormProgress->LabelProgress->Caption(), QString("100%"));
+}
+
+TEST_F(TProgressPaceTest, APauseClickIsStillAnsweredWithin100Milliseconds)
+{
+    TFakeRun run;
+    run.Blocks = 100000;
+    QElapsedTimer sincePosted;
+    qint64 answeredAfter = -1;
+    run.BeforeReport = [&](int i) {
+        if (i == 3) {
+            sincePosted.start();
+            At(0, [&] {
+                answeredAfter = sincePosted.elapsed();
+                Dialogs.AnswerBox(mrYes);
+                Click(FormProgress->ButtonCancel);
+            });
+        }
+        if (answeredAfter < 0 && i > 3) {
+            // A block that takes some time, as reading a disk does.
+            QElapsedTimer block;
+            block.start();
+            while (block.nsecsElapsed() < 200000) {
+            }
+        }
+    };
+    run.ExecuteUnderProgress();
+    ASSERT_GE(answeredAfter, 0);
+    EXPECT_LT(answeredAfter, 100);
+    EXPECT_TRUE(TolvaneEngine->Cancelled);
+    EXPECT_LT(run.Done, 1000);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tests/ui/support/FakeBrowser.h"
 
+#include "engine/classTolvaneUtils.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,7 +11,6 @@
 #include <thread>
 
 // Where the launcher looks for the system's choice of browser.
-extern std::string TolvaneBrowserAlternativesPath;
 
 namespace uitest {
 

@@ -1,5 +1,6 @@
 #include "tests/ui/support/WindowTest.h"
 
+#include "ui/fprogress.h"
 #include "ui/startup.h"
 #include "ui/widgetset/Forms.h"
 
@@ -64,12 +65,16 @@ void TProgramTest::SetUp()
 {
     TUiTest::SetUp();
     StartUp();
+    // Tests act at a chosen report: every report handles events.
+    FEventInterval = TFormProgress::EventInterval;
+    TFormProgress::EventInterval = std::chrono::milliseconds(0);
 }
 
 void TProgramTest::TearDown()
 {
     TUiTest::TearDown();
     ShutDown();
+    TFormProgress::EventInterval = FEventInterval;
 }
 
 }  // namespace uitest

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -51,6 +52,9 @@ class TProgramTest : public TUiTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+private:
+    std::chrono::milliseconds FEventInterval{};
 };
 
 }  // namespace uitest
