@@ -16,8 +16,6 @@
 #include <unistd.h>
 #include <vector>
 
-// Where the launcher looks for the system's choice of browser.
-
 namespace {
 
 using testsupport::Exists;

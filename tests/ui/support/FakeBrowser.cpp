@@ -10,8 +10,6 @@
 #include <sys/stat.h>
 #include <thread>
 
-// Where the launcher looks for the system's choice of browser.
-
 namespace uitest {
 
 namespace {
