@@ -19,15 +19,15 @@ WINDOW_TARGET = 1.2  # with the progress window attached, against the engine alo
 
 def run(argv, stdout=subprocess.DEVNULL):
     """Runs a command; returns (seconds, peak resident MiB, output)."""
-    start = time.perf_counter()
-    proc = subprocess.Popen(argv, stdout=stdout, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(proc.pid, 0)
-    seconds = time.perf_counter() - start
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    err = proc.stderr.read().decode()
-    proc.stderr.close()
-    if proc.returncode != 0:
-        sys.exit(f"{argv[0]} failed ({proc.returncode}): {err}")
+    with tempfile.TemporaryFile() as err:
+        start = time.perf_counter()
+        proc = subprocess.Popen(argv, stdout=stdout, stderr=err)
+        _, status, usage = os.wait4(proc.pid, 0)
+        seconds = time.perf_counter() - start
+        proc.returncode = os.waitstatus_to_exitcode(status)
+        if proc.returncode != 0:
+            err.seek(0)
+            sys.exit(f"{argv[0]} failed ({proc.returncode}): {err.read().decode()[-2000:]}")
     return seconds, usage.ru_maxrss / 1024.0
 
 

@@ -49,20 +49,27 @@ void TFormProgress::ShowProgress(const std::string& lStatusCaption, long double 
     const auto* current = TolvaneEngine->OnProgress.target<TProgressHandler>();
     if (!current || current->Form != this)
         TolvaneEngine->OnProgress = TProgressHandler{this};
-    // The cheap part on every report, and only what changed.
-    if (Caption() != Application->Title)
-        SetCaption(Application->Title);
-    const QString status = Str(lStatusCaption.empty() ? TolvaneEngine->Messages->sWorking : lStatusCaption);
-    if (LabelStatus->Caption() != status)
-        SetStatus(status);
-    SetProgress(lprogress);
+    // Reports come far more often than anyone can follow: all of the window
+    // is brought up to date on the reports that handle events, and between
+    // them only what moved.
     const bool appearing = !Visible();
-    if (appearing)
-        Show();
-    // Events are handled on the report that shows the window and then about
-    // every EventInterval, so clicks are still answered at once.
     const auto now = std::chrono::steady_clock::now();
-    if (appearing || now - FLastEvents >= EventInterval) {
+    const bool handleEvents = appearing || now - FLastEvents >= EventInterval;
+    if (handleEvents || FLastStatus != lStatusCaption) {
+        FLastStatus = lStatusCaption;
+        if (Caption() != Application->Title)
+            SetCaption(Application->Title);
+        const QString status = Str(lStatusCaption.empty() ? TolvaneEngine->Messages->sWorking : lStatusCaption);
+        if (LabelStatus->Caption() != status)
+            SetStatus(status);
+    }
+    if (handleEvents || PercentOf(lprogress) != ProgressBar->Position())
+        SetProgress(lprogress);
+    if (appearing) {
+        Show();
+        FLastStatus.reset();  // showing set the status of its own
+    }
+    if (handleEvents) {
         FLastEvents = now;
         BringToFront();
         Application->ProcessMessages();
@@ -75,16 +82,27 @@ void TFormProgress::CloseProgress()
     Application->ProcessMessages();
 }
 
+int TFormProgress::PercentOf(long double fraction)
+{
+    if (!std::isfinite(fraction))
+        return 0;
+    const long double scaled = 100.0L * fraction;
+    if (scaled > 100.0L)
+        return 100;
+    if (!(scaled > 0.0L))
+        return 0;
+    // Rounded to the nearest, halves to the even neighbour; by hand, since
+    // every report asks and the library's rounding is slow in this precision.
+    int whole = static_cast<int>(scaled);
+    const long double rest = scaled - static_cast<long double>(whole);
+    if (rest > 0.5L || (rest == 0.5L && (whole & 1) != 0))
+        ++whole;
+    return whole;
+}
+
 void TFormProgress::SetProgress(long double fraction)
 {
-    int percent = 0;
-    if (std::isfinite(fraction)) {
-        const long double scaled = 100.0L * fraction;
-        if (scaled > 100.0L)
-            percent = 100;
-        else if (scaled > 0.0L)
-            percent = static_cast<int>(std::nearbyint(scaled));  // halves go to the even neighbour
-    }
+    const int percent = PercentOf(fraction);
     ProgressBar->SetPosition(percent);
     const QString text = QString::number(percent) + QLatin1Char('%');
     if (LabelProgress->Caption() != text)

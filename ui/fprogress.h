@@ -7,6 +7,7 @@
 #include "ui/widgetset/Forms.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 class TFormProgress : public TForm {
@@ -30,6 +31,8 @@ public:
     void CloseProgress();
 
     void SetProgress(long double fraction);
+    // The percentage shown for a fraction: rounded, 0 to 100, 0 when not finite.
+    static int PercentOf(long double fraction);
     void SetStatus(const QString& text);
     void ShowPausedState();
     void ShowRunningState();
@@ -51,6 +54,7 @@ protected:
 
 private:
     std::chrono::steady_clock::time_point FLastEvents;
+    std::optional<std::string> FLastStatus;  // as the last report passed it
 };
 
 extern TFormProgress* FormProgress;
