@@ -1,6 +1,14 @@
 #include "ui/fchecksum.h"
 
+#include "engine/classChecksum.h"
+#include "engine/classTolvaneMain.h"
+#include "engine/classTolvaneMessages.h"
+#include "rtl/SysUtils.h"
+#include "ui/fprogress.h"
+#include "ui/widgetset/Clipboard.h"
+#include "ui/widgetset/Dialogs.h"
 #include "ui/widgetset/Resources.h"
+#include "ui/widgetset/Text.h"
 
 TFormChecksum* FormChecksum = nullptr;
 
@@ -25,4 +33,72 @@ void TFormChecksum::DeclarePublished(TPublished& p)
     p.Component("Label2", Label2);
     p.Component("Label3", Label3);
     p.Component("OpenDialog", OpenDialog);
+    p.Method("FormCreate", &TFormChecksum::FormCreate);
+    p.Method("ButtonFileClick", &TFormChecksum::ButtonFileClick);
+    p.Method("ButtonStartClick", &TFormChecksum::ButtonStartClick);
+    p.Method("ButtonCopyClick", &TFormChecksum::ButtonCopyClick);
+}
+
+void TFormChecksum::FormCreate()
+{
+    FileChosen = false;
+}
+
+void TFormChecksum::ButtonFileClick()
+{
+    // The run's checksum goes into the edit beside the name when it ends.
+    if (FRunning) {
+        ShowMessage(Str(sAnotherOperationRunning));
+        return;
+    }
+    OpenDialog->SetTitle(QStringLiteral("Select file for checksum"));
+    if (!OpenDialog->Execute())
+        return;
+    // A cut name could be the name of another file.
+    rtl::CheckNameLength(OpenDialog->FileName);
+    FileChosen = true;
+    EditChecksum->SetText(Str(TolvaneEngine->Messages->sUnknown));
+    ChosenFileName = OpenDialog->FileName;
+    EditFilename->SetText(FileNameToQt(ChosenFileName));
+}
+
+void TFormChecksum::ButtonStartClick()
+{
+    if (FRunning || TolvaneEngine->Running()) {
+        ShowMessage(Str(sAnotherOperationRunning));
+        return;
+    }
+    if (!FileChosen) {
+        ShowMessage(Str(TolvaneEngine->Messages->sNoSourceFile));
+        return;
+    }
+
+    TTolvaneChecksum* checksum = TolvaneEngine->Checksum;
+    auto finish = [this] {
+        FRunning = false;
+        FormProgress->CloseProgress();
+        BringToFront();
+    };
+    FRunning = true;
+    try {
+        EditChecksum->SetText(Str(TolvaneEngine->Messages->sUnknown));
+        FormProgress->ShowProgress("Working...", 0);
+        checksum->FileName = FileNameFromQt(EditFilename->Text());
+        checksum->Execute();
+        EditChecksum->SetText(Str(checksum->ChecksumText));
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+
+    if (TolvaneEngine->Cancelled)
+        ShowMessage(Str(TolvaneEngine->Messages->sOperationCancelled));
+    else
+        ShowMessage(Str(TolvaneEngine->Messages->sChecksumReady));
+}
+
+void TFormChecksum::ButtonCopyClick()
+{
+    Clipboard()->SetAsText(EditFilename->Text() + QStringLiteral(" :   ") + EditChecksum->Text());
 }

@@ -1,8 +1,10 @@
 #pragma once
-// The checksum window. Its own handlers come with the checksum window's work;
-// it has the shared window behaviour already.
+// The checksum window: one file, its MD5 checksum computed under the progress
+// window, and a copy of the name with the checksum to the clipboard.
 
 #include "ui/fsecondary.h"
+
+#include <string>
 
 class TFormChecksum : public TSecondaryForm {
     Q_OBJECT
@@ -19,8 +21,20 @@ public:
     TLabel* Label3 = nullptr;
     TOpenDialog* OpenDialog = nullptr;
 
+    void FormCreate();
+    void ButtonFileClick();
+    void ButtonStartClick();
+    void ButtonCopyClick();
+
 protected:
     void DeclarePublished(TPublished& p) override;
+
+private:
+    bool FileChosen = false;     // a file was accepted in the dialog at least once
+    std::string ChosenFileName;  // the name the dialog returned last
+    // True from Start until the run has ended: its result must not be shown
+    // beside another file's name, and it must not be started again.
+    bool FRunning = false;
 };
 
 extern TFormChecksum* FormChecksum;

@@ -1,6 +1,13 @@
 #include "ui/fcompare.h"
 
+#include "engine/classCompare.h"
+#include "engine/classTolvaneMain.h"
+#include "engine/classTolvaneMessages.h"
+#include "rtl/SysUtils.h"
+#include "ui/fprogress.h"
+#include "ui/widgetset/Dialogs.h"
 #include "ui/widgetset/Resources.h"
+#include "ui/widgetset/Text.h"
 
 TFormCompare* FormCompare = nullptr;
 
@@ -23,4 +30,83 @@ void TFormCompare::DeclarePublished(TPublished& p)
     p.Component("EditFile1", EditFile1);
     p.Component("EditFile2", EditFile2);
     p.Component("OpenDialog", OpenDialog);
+    p.Method("FormCreate", &TFormCompare::FormCreate);
+    p.Method("ButtonFile1Click", &TFormCompare::ButtonFile1Click);
+    p.Method("ButtonFile2Click", &TFormCompare::ButtonFile2Click);
+    p.Method("ButtonStartClick", &TFormCompare::ButtonStartClick);
+}
+
+void TFormCompare::FormCreate()
+{
+    File1Chosen = false;
+    File2Chosen = false;
+}
+
+void TFormCompare::ChooseFile(const QString& Title, TEdit* Edit, bool& Chosen)
+{
+    if (FRunning) {
+        ShowMessage(Str(sAnotherOperationRunning));
+        return;
+    }
+    OpenDialog->SetTitle(Title);
+    if (!OpenDialog->Execute())
+        return;
+    // A cut name could be the name of another file.
+    rtl::CheckNameLength(OpenDialog->FileName);
+    Edit->SetText(FileNameToQt(OpenDialog->FileName));
+    Chosen = true;
+}
+
+void TFormCompare::ButtonFile1Click()
+{
+    ChooseFile(QStringLiteral("Select file 1"), EditFile1, File1Chosen);
+}
+
+void TFormCompare::ButtonFile2Click()
+{
+    ChooseFile(QStringLiteral("Select file 2"), EditFile2, File2Chosen);
+}
+
+QString TFormCompare::OutcomeText(bool Cancelled, std::int64_t CompareResult)
+{
+    const TTolvaneMessages* m = TolvaneEngine->Messages;
+    if (Cancelled)
+        return Str(m->sOperationCancelled);
+    if (CompareResult == -2)
+        return Str(m->sUnequalLength);
+    if (CompareResult == -1)
+        return Str(m->sFilesEqual);
+    return Str(m->sNotEqualAtPosition + rtl::IntToHex(static_cast<std::uint64_t>(CompareResult), 8));
+}
+
+void TFormCompare::ButtonStartClick()
+{
+    if (FRunning || TolvaneEngine->Running()) {
+        ShowMessage(Str(sAnotherOperationRunning));
+        return;
+    }
+    if (!File1Chosen || !File2Chosen) {
+        ShowMessage(Str(TolvaneEngine->Messages->sFilesUnknown));
+        return;
+    }
+
+    TCompare* compare = TolvaneEngine->Compare;
+    auto finish = [this] {
+        FRunning = false;
+        FormProgress->CloseProgress();
+        BringToFront();
+    };
+    FRunning = true;
+    try {
+        FormProgress->ShowProgress("", 0);
+        compare->FileName1 = FileNameFromQt(EditFile1->Text());
+        compare->FileName2 = FileNameFromQt(EditFile2->Text());
+        compare->Execute();
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+
+    ShowMessage(OutcomeText(TolvaneEngine->Cancelled, compare->CompareResult));
 }

@@ -1,8 +1,12 @@
 #pragma once
-// The compare window. Its own handlers come with the compare window's work;
-// it has the shared window behaviour already.
+// The compare window: two files compared byte for byte under the progress
+// window, the outcome in a message box.
 
 #include "ui/fsecondary.h"
+
+#include <QString>
+
+#include <cstdint>
 
 class TFormCompare : public TSecondaryForm {
     Q_OBJECT
@@ -17,8 +21,28 @@ public:
     TEdit* EditFile2 = nullptr;
     TOpenDialog* OpenDialog = nullptr;
 
+    bool File1Chosen = false;  // a first file was picked in the dialog
+    bool File2Chosen = false;  // a second file was picked in the dialog
+
+    void FormCreate();
+    void ButtonFile1Click();
+    void ButtonFile2Click();
+    void ButtonStartClick();
+
+    // The message for a run that returned: cancelled, unequal length, equal,
+    // or the offset of the first difference in hexadecimal.
+    static QString OutcomeText(bool Cancelled, std::int64_t CompareResult);
+
 protected:
     void DeclarePublished(TPublished& p) override;
+
+private:
+    // Runs the dialog with Title; an accepted name goes into Edit and Chosen.
+    void ChooseFile(const QString& Title, TEdit* Edit, bool& Chosen);
+
+    // True from Start until the comparison has ended: its outcome must not be
+    // taken for two other files, and it must not be started again.
+    bool FRunning = false;
 };
 
 extern TFormCompare* FormCompare;

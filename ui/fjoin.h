@@ -1,6 +1,6 @@
 #pragma once
-// The join window. Its own handlers come with the join window's work; it has
-// the shared window behaviour already.
+// The join window: one piece of a split set and an optional folder for the
+// rebuilt file; Start joins under the progress window.
 
 #include "ui/fsecondary.h"
 
@@ -19,8 +19,19 @@ public:
     TOpenDialog* OpenDialog = nullptr;
     TSelectDirectoryDialog* DirectoryDialog = nullptr;
 
+    void ButtonInputFileClick();
+    void ButtonOutputFileClick();
+    void ButtonStartClick();
+    // Tells that the output name exists, so the joined suffix is appended.
+    void ShowExistsNotice();
+
 protected:
     void DeclarePublished(TPublished& p) override;
+
+private:
+    // True from Start until the join has ended: the names it uses must not
+    // change meanwhile, and it must not be started again.
+    bool FRunning = false;
 };
 
 extern TFormJoin* FormJoin;

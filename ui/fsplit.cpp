@@ -1,6 +1,14 @@
 #include "ui/fsplit.h"
 
+#include "engine/classSplit.h"
+#include "engine/classTolvaneMain.h"
+#include "engine/classTolvaneMessages.h"
+#include "engine/classTolvaneUtils.h"
+#include "rtl/SysUtils.h"
+#include "ui/fprogress.h"
+#include "ui/widgetset/Dialogs.h"
 #include "ui/widgetset/Resources.h"
+#include "ui/widgetset/Text.h"
 
 TFormSplit* FormSplit = nullptr;
 
@@ -8,6 +16,20 @@ void fsplit_Initialize()
 {
     RegisterResourceFile("TFormSplit", RT_FORMDATA, ":/forms/TFormSplit.ui");
 }
+
+namespace {
+
+// The folder part of a path: everything before its last slash or backslash,
+// the root keeping its slash; empty when there is neither.
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    if (slash == std::string::npos)
+        return std::string();
+    return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+}  // namespace
 
 TFormSplit::TFormSplit()
     : TSecondaryForm({"ButtonClose", 10, "ButtonClose", 17,
@@ -29,4 +51,83 @@ void TFormSplit::DeclarePublished(TPublished& p)
     p.Component("LabelExplanation", LabelExplanation);
     p.Component("OpenDialog", OpenDialog);
     p.Component("DirectoryDialog", DirectoryDialog);
+    p.Method("ButtonInputFileClick", &TFormSplit::ButtonInputFileClick);
+    p.Method("ButtonOutputFileClick", &TFormSplit::ButtonOutputFileClick);
+    p.Method("ButtonStartClick", &TFormSplit::ButtonStartClick);
+}
+
+void TFormSplit::ButtonInputFileClick()
+{
+    // The running split forms every further piece name from the input.
+    if (FRunning) {
+        ShowMessage(Str(sAnotherOperationRunning));
+        return;
+    }
+    if (!OpenDialog->Execute())
+        return;
+    // A cut name could be the name of another file.
+    rtl::CheckNameLength(OpenDialog->FileName);
+    TSplit* split = TolvaneEngine->Split;
+    split->FileName = OpenDialog->FileName;
+    EditInputFile->SetText(FileNameToQt(split->FileName));
+    EditOutputFile->SetText(FileNameToQt(split->GetPieceName(1)));
+}
+
+void TFormSplit::ButtonOutputFileClick()
+{
+    if (FRunning) {
+        ShowMessage(Str(sAnotherOperationRunning));
+        return;
+    }
+    TSplit* split = TolvaneEngine->Split;
+    if (split->OutputDir.empty())
+        DirectoryDialog->FileName = FolderOf(split->FileName);
+    if (!DirectoryDialog->Execute())
+        return;
+    rtl::CheckNameLength(DirectoryDialog->FileName);
+    split->OutputDir = DirectoryDialog->FileName;
+    EditOutputFile->SetText(FileNameToQt(split->FileNameEmpty() ? split->OutputDir : split->GetPieceName(1)));
+}
+
+void TFormSplit::ButtonStartClick()
+{
+    // Refused before anything is stored: the running split reads its piece
+    // size on every block.
+    if (FRunning || TolvaneEngine->Running()) {
+        ShowMessage(Str(sAnotherOperationRunning));
+        return;
+    }
+    TSplitUnits units;
+    switch (ComboUnits->ItemIndex()) {
+    case 0: units = uKilobytes; break;
+    case 1: units = uMegabytes; break;
+    case 2: units = uGigabytes; break;
+    default: throw rtl::Exception(TolvaneEngine->Messages->sSelectUnitsFirst);
+    }
+    TSplit* split = TolvaneEngine->Split;
+    split->SplitSize = TolvaneEngine->Utils->ParseSplitSize(rtl::ShortString(StdStr(EditSplitFileSize->Text())), units);
+    if (split->FileNameEmpty()) {
+        ShowMessage(Str(TolvaneEngine->Messages->sNoSourceFile));
+        return;
+    }
+
+    auto finish = [this] {
+        FRunning = false;
+        FormProgress->CloseProgress();
+        BringToFront();
+    };
+    FRunning = true;
+    try {
+        FormProgress->ShowProgress("Working...", 0);
+        split->Execute();
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+
+    if (TolvaneEngine->Cancelled)
+        ShowMessage(Str(TolvaneEngine->Messages->sOperationCancelled));
+    else
+        ShowMessage(Str(TolvaneEngine->Messages->sSplittingCompleted));
 }

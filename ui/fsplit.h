@@ -1,6 +1,6 @@
 #pragma once
-// The split window. Its own handlers come with the split window's work; it
-// has the shared window behaviour already.
+// The split window: the file to split, an optional folder for the pieces and
+// the piece size with its unit; Start splits under the progress window.
 
 #include "ui/fsecondary.h"
 
@@ -22,8 +22,17 @@ public:
     TOpenDialog* OpenDialog = nullptr;
     TSelectDirectoryDialog* DirectoryDialog = nullptr;
 
+    void ButtonInputFileClick();
+    void ButtonOutputFileClick();
+    void ButtonStartClick();
+
 protected:
     void DeclarePublished(TPublished& p) override;
+
+private:
+    // True from Start until the split has ended: the names it uses must not
+    // change meanwhile, and it must not be started again.
+    bool FRunning = false;
 };
 
 extern TFormSplit* FormSplit;

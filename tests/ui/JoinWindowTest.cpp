@@ -1,0 +1,376 @@
+// The join window: its description, the piece and folder choices with the
+// names they show and the notice about an existing output, and complete,
+// cancelled, failed and refused runs on real files.
+
+#include "engine/classJoin.h"
+#include "engine/classSplit.h"
+#include "engine/classTolvaneMain.h"
+#include "engine/classTolvaneUtils.h"
+#include "rtl/SysUtils.h"
+#include "tests/support/TestFiles.h"
+#include "tests/ui/support/OperationWindowTest.h"
+#include "ui/fjoin.h"
+#include "ui/fmain.h"
+#include "ui/fprogress.h"
+#include "ui/fsplit.h"
+#include "ui/widgetset/Text.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using testsupport::Bytes;
+using testsupport::Exists;
+using testsupport::ListDir;
+using testsupport::MakeDir;
+using testsupport::PatternBytes;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+using uitest::TOperationWindowTest;
+
+namespace {
+
+const QString kNotice = QString("The a file with the same name as the output file already exists.") + QChar(13) +
+                        "Tolvane has therefore appended \".JOINED\" to the output file name.";
+
+class TJoinWindowTest : public TOperationWindowTest {
+protected:
+    TJoin& Join() const { return *TolvaneEngine->Join; }
+
+    // Writes the pieces Base.001, Base.002, ... of the given sizes and
+    // returns what joining them gives.
+    static Bytes MakePieces(const std::string& Base, const std::vector<std::size_t>& Sizes)
+    {
+        Bytes all;
+        for (std::size_t i = 0; i < Sizes.size(); ++i) {
+            const Bytes piece = PatternBytes(Sizes[i], static_cast<std::uint32_t>(i + 7));
+            WriteFile(TTolvaneUtils::AddPieceNumber(Base, static_cast<std::int32_t>(i + 1)), piece);
+            all.insert(all.end(), piece.begin(), piece.end());
+        }
+        return all;
+    }
+    void ChoosePiece(const std::string& Name)
+    {
+        Dialogs.AcceptFile(Name);
+        Click(FormJoin->ButtonInputFile);
+    }
+    void ChooseFolder(const std::string& Name)
+    {
+        Dialogs.AcceptFile(Name);
+        Click(FormJoin->ButtonOutputFile);
+    }
+    QString InputShown() const { return FormJoin->EditInputFile->Text(); }
+    QString OutputShown() const { return FormJoin->EditOutputFile->Text(); }
+    void ExpectRunClosed()
+    {
+        ProcessEvents();
+        EXPECT_FALSE(FormProgress->Visible());
+        EXPECT_EQ(QApplication::activeWindow(), FormJoin);
+        EXPECT_FALSE(TolvaneEngine->Running());
+    }
+};
+
+TEST_F(TJoinWindowTest, TheDescriptionGivesEveryControlItsPlaceAndCaption)
+{
+    EXPECT_EQ(FormJoin->Caption(), QString("Join"));
+    EXPECT_EQ(FormJoin->Left(), 560);
+    EXPECT_EQ(FormJoin->Top(), 182);
+    EXPECT_EQ(FormJoin->ClientWidth(), 542);
+    EXPECT_EQ(FormJoin->ClientHeight(), 319);
+    EXPECT_TRUE(FormJoin->DialogFrame());
+    EXPECT_EQ(FormJoin->ActiveControl(), FormJoin->ButtonInputFile);
+    ExpectControls(FormJoin,
+                   {{"LabelExplanation", {16, 208, 288, 78},
+                     "To join a set of files, please first open the .001 file using the 'Input file' button. If "
+                     "the other files (.002, .003, etc.) are in the same directory they will be found "
+                     "automatically."},
+                    {"LabelTitleShadow", {21, 19, 241, 64}, "File Join"},
+                    {"LabelTitle", {24, 21, 241, 64}, "File Join"},
+                    {"EditInputFile", {107, 120, 409, 27}, "", true},
+                    {"EditOutputFile", {106, 156, 410, 27}, "", true},
+                    {"ButtonInputFile", {16, 120, 75, 25}, "Input &file"},
+                    {"ButtonOutputFile", {16, 156, 75, 25}, "Out&put"},
+                    {"ButtonStart", {364, 276, 75, 25}, "&Start"},
+                    {"ButtonClose", {444, 276, 75, 25}, "&Close"}});
+    EXPECT_TRUE(FormJoin->LabelExplanation->wordWrap());
+    EXPECT_EQ(FormJoin->OpenDialog->Filter(), QString("001 Split files|*.001"));
+    EXPECT_TRUE(FormJoin->DirectoryDialog->Title().isEmpty());
+}
+
+TEST_F(TJoinWindowTest, TabGoesFromTheEditsThroughTheButtonsToClose)
+{
+    Open(&TFormMain::Button2);
+    EXPECT_EQ(TabChain(7), (std::vector<std::string>{"ButtonInputFile", "ButtonOutputFile", "ButtonStart",
+                                                     "ButtonClose", "EditInputFile", "EditOutputFile",
+                                                     "ButtonInputFile"}));
+}
+
+TEST_F(TJoinWindowTest, AnyPieceShowsTheFirstPieceAndTheOutputAndJoinsTheSet)
+{
+    const std::string x = Dir / "x";
+    const Bytes whole = MakePieces(x, {20000, 20000, 20000, 20000, 123});
+    Open(&TFormMain::Button2);
+    ChoosePiece(x + ".003");
+
+    ASSERT_EQ(Dialogs.FileDialogs.size(), 1u);
+    EXPECT_EQ(Dialogs.FileDialogs[0].Title, QString("Select the first input file"));
+    EXPECT_EQ(Dialogs.FileDialogs[0].Filter, QString("001 Split files (*.001)"));
+    EXPECT_EQ(Join().FileName, x + ".003");
+    EXPECT_EQ(InputShown(), FileNameToQt(x + ".001"));
+    EXPECT_EQ(OutputShown(), FileNameToQt(x));
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+
+    Click(FormJoin->ButtonStart);
+    EXPECT_EQ(ReadFile(x), whole);
+    EXPECT_EQ(Boxes(), std::vector<QString>{"Joining Completed"});
+    EXPECT_EQ(ProgressShows(), 1);
+    ExpectRunClosed();
+}
+
+TEST_F(TJoinWindowTest, AnExistingOutputShowsTheJoinedNameThenTheNotice)
+{
+    const std::string x = Dir / "x";
+    MakePieces(x, {10});
+    WriteFile(x, std::string("already here"));
+    Open(&TFormMain::Button2);
+    QString shownDuringNotice;
+    Dialogs.AnswerBox(mrOk, [&] { shownDuringNotice = OutputShown(); });
+    ChoosePiece(x + ".001");
+    EXPECT_EQ(shownDuringNotice, FileNameToQt(x + ".joined"));
+    EXPECT_EQ(Boxes(), std::vector<QString>{kNotice});
+}
+
+TEST_F(TJoinWindowTest, ASecondJoinWritesTheJoinedNameWhileTheEditStillShowsTheFirst)
+{
+    const std::string x = Dir / "x";
+    const Bytes whole = MakePieces(x, {30000, 5});
+    Open(&TFormMain::Button2);
+    ChoosePiece(x + ".001");
+    Click(FormJoin->ButtonStart);
+    Click(FormJoin->ButtonStart);
+    EXPECT_EQ(ReadFile(x), whole);
+    EXPECT_EQ(ReadFile(x + ".joined"), whole);
+    EXPECT_EQ(OutputShown(), FileNameToQt(x));
+    EXPECT_EQ(Boxes(), (std::vector<QString>{"Joining Completed", "Joining Completed"}));
+}
+
+TEST_F(TJoinWindowTest, AnOutputFolderTakesTheOutputAndTellsWhenItExistsThere)
+{
+    const std::string x = Dir / "x";
+    const std::string out = Dir / "out";
+    MakeDir(out);
+    const Bytes whole = MakePieces(x, {100, 100});
+    Open(&TFormMain::Button2);
+    ChoosePiece(x + ".002");
+
+    ChooseFolder(out);
+    EXPECT_EQ(Join().OutputDir, out);
+    EXPECT_EQ(OutputShown(), FileNameToQt(out + "/x"));
+    EXPECT_EQ(InputShown(), FileNameToQt(x + ".001"));
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+    Click(FormJoin->ButtonStart);
+    EXPECT_EQ(ReadFile(out + "/x"), whole);
+
+    // Chosen again now that out/x exists, with a trailing slash.
+    ChooseFolder(out + "/");
+    EXPECT_EQ(OutputShown(), FileNameToQt(out + "/x.joined"));
+    EXPECT_EQ(Boxes(), (std::vector<QString>{"Joining Completed", kNotice}));
+}
+
+TEST_F(TJoinWindowTest, AFolderChosenBeforeAnyPieceIsShownItselfWithoutANotice)
+{
+    const std::string x = Dir / "x";
+    const std::string out = Dir / "out";
+    MakeDir(out);
+    MakePieces(x, {10});
+    Open(&TFormMain::Button2);
+
+    ChooseFolder(out);
+    EXPECT_TRUE(Dialogs.FileDialogs[0].FileName.isEmpty());  // no piece: nothing preselected
+    EXPECT_EQ(Dialogs.FileDialogs[0].Kind, TFileDialogKind::SelectDirectory);
+    EXPECT_EQ(OutputShown(), FileNameToQt(out));
+    EXPECT_TRUE(InputShown().isEmpty());
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+
+    ChoosePiece(x + ".001");
+    EXPECT_EQ(OutputShown(), FileNameToQt(out + "/x"));
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+}
+
+TEST_F(TJoinWindowTest, TheFolderDialogPreselectsThePiecesFolderUntilAFolderIsChosen)
+{
+    MakeDir(Dir / "pieces");
+    MakeDir(Dir / "out");
+    const std::string x = Dir / "pieces/x";
+    MakePieces(x, {10});
+    Open(&TFormMain::Button2);
+    ChoosePiece(x + ".001");
+
+    Dialogs.CancelFile();
+    Click(FormJoin->ButtonOutputFile);
+    EXPECT_EQ(Dialogs.FileDialogs.back().FileName, FileNameToQt(Dir / "pieces"));
+    EXPECT_TRUE(Join().OutputDir.empty());
+    EXPECT_EQ(OutputShown(), FileNameToQt(x));
+
+    ChooseFolder(Dir / "out");
+    Dialogs.CancelFile();
+    Click(FormJoin->ButtonOutputFile);
+    EXPECT_EQ(Dialogs.FileDialogs.back().FileName, FileNameToQt(Dir / "out"));
+    EXPECT_EQ(Join().OutputDir, Dir / "out");
+    EXPECT_EQ(OutputShown(), FileNameToQt(Dir / "out/x"));
+
+    // A cancelled piece dialog changes nothing either.
+    Dialogs.CancelFile();
+    Click(FormJoin->ButtonInputFile);
+    EXPECT_EQ(Join().FileName, x + ".001");
+    EXPECT_EQ(InputShown(), FileNameToQt(x + ".001"));
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+}
+
+TEST_F(TJoinWindowTest, StartWithoutAPieceAsksForOne)
+{
+    Open(&TFormMain::Button2);
+    Click(FormJoin->ButtonStart);
+    EXPECT_EQ(Boxes(), std::vector<QString>{"Please specify an input file first."});
+    EXPECT_EQ(ProgressShows(), 0);
+    EXPECT_EQ(ListDir(Dir.Path()), std::vector<std::string>{});
+}
+
+TEST_F(TJoinWindowTest, ACancelledJoinRemovesItsOutputAndSaysSo)
+{
+    const std::string x = Dir / "x";
+    MakePieces(x, {40000, 40000});
+    Open(&TFormMain::Button2);
+    ChoosePiece(x + ".001");
+    CancelWhenRunning();
+    Click(FormJoin->ButtonStart);
+    EXPECT_EQ(Boxes(), (std::vector<QString>{"Confirmation: Are you sure you want to cancel the operation?",
+                                             "Operation cancelled"}));
+    EXPECT_EQ(ListDir(Dir.Path()), (std::vector<std::string>{"x.001", "x.002"}));
+    ExpectRunClosed();
+}
+
+TEST_F(TJoinWindowTest, AMissingFirstPieceEndsInTheErrorBoxAlone)
+{
+    const std::string x = Dir / "x";
+    MakePieces(x, {10, 10});
+    testsupport::RunCommand("rm '" + x + ".001'");
+    Open(&TFormMain::Button2);
+    ChoosePiece(x + ".002");
+    EXPECT_EQ(InputShown(), FileNameToQt(x + ".001"));
+    Click(FormJoin->ButtonStart);
+    EXPECT_EQ(Boxes(), std::vector<QString>{"Error: File not found"});
+    EXPECT_FALSE(Exists(x));
+    ExpectRunClosed();
+}
+
+TEST_F(TJoinWindowTest, AFullDriveEndsInTheErrorBoxAlone)
+{
+    const std::string x = Dir / "x";
+    MakePieces(x, {40000});
+    Open(&TFormMain::Button2);
+    ChoosePiece(x + ".001");
+    testsupport::ScriptedFaults faults;
+    faults.Add(testsupport::ScriptedFaults::kShortWrite, "/x", 100, 2);
+    Click(FormJoin->ButtonStart);
+    EXPECT_EQ(Boxes(), std::vector<QString>{"Error: Destination drive full or not ready"});
+    ExpectRunClosed();
+}
+
+TEST_F(TJoinWindowTest, WhilePausedASecondStartAndNewNamesAreRefusedAndTheRunIsUnchanged)
+{
+    const std::string x = Dir / "x";
+    const std::string y = Dir / "y";
+    const std::string out = Dir / "out";
+    MakeDir(out);
+    const Bytes whole = MakePieces(x, {40000, 40000});
+    MakePieces(y, {10});
+    Open(&TFormMain::Button2);
+    ChoosePiece(x + ".001");
+    PauseWhenRunning([&] {
+        Click(FormJoin->ButtonStart);
+        FormSplit->ButtonStart->Click();  // another window's Start
+        // Neither file button opens its dialog (nobody scripted one).
+        Click(FormJoin->ButtonInputFile);
+        Click(FormJoin->ButtonOutputFile);
+        EXPECT_EQ(Join().FileName, x + ".001");
+        EXPECT_TRUE(Join().OutputDir.empty());
+        EXPECT_TRUE(TolvaneEngine->Paused);
+    });
+    Click(FormJoin->ButtonStart);
+
+    const QString refused = "Another operation is running.";
+    EXPECT_EQ(Boxes(), (std::vector<QString>{refused, refused, refused, refused, "Joining Completed"}));
+    EXPECT_EQ(ReadFile(x), whole);
+    EXPECT_EQ(ListDir(Dir.Path()), (std::vector<std::string>{"out", "x", "x.001", "x.002", "y.001"}));
+    EXPECT_EQ(InputShown(), FileNameToQt(x + ".001"));
+    EXPECT_EQ(OutputShown(), FileNameToQt(x));
+    ExpectRunClosed();
+
+    ChoosePiece(y + ".001");
+    ChooseFolder(out);
+    Click(FormJoin->ButtonStart);
+    EXPECT_EQ(ReadFile(out + "/y"), PatternBytes(10, 7));
+}
+
+TEST_F(TJoinWindowTest, DuringAnotherWindowsRunThePiecesCanBeChosen)
+{
+    const std::string x = Dir / "x";
+    MakePieces(x, {10});
+    WriteFile(Dir / "in.bin", PatternBytes(5000));
+    Open(&TFormMain::Button1);
+    Dialogs.AcceptFile(Dir / "in.bin");
+    Click(FormSplit->ButtonInputFile);
+    FormSplit->EditSplitFileSize->SetText("1");
+    FormSplit->ComboUnits->SetText("Kilobytes");
+    Open(&TFormMain::Button2);
+    PauseWhenRunning([&] {
+        ChoosePiece(x + ".001");
+        EXPECT_EQ(OutputShown(), FileNameToQt(x));
+    });
+    FormSplit->ButtonStart->Click();
+    EXPECT_EQ(Join().FileName, x + ".001");
+    EXPECT_EQ(Boxes(), std::vector<QString>{"Splitting completed"});
+}
+
+TEST_F(TJoinWindowTest, ANameLongerThan255BytesIsRefusedNotCut)
+{
+    const std::string x = Dir / "x";
+    MakePieces(x, {10});
+    Open(&TFormMain::Button2);
+    ChoosePiece(x + ".001");
+    const std::string longName = Dir.Path() + "/" + std::string(300 - Dir.Path().size(), 'a') + ".001";
+    ChoosePiece(longName);
+    ChooseFolder(longName);
+    EXPECT_EQ(Boxes(), (std::vector<QString>{"Error: " + Str(rtl::NameTooLongText(longName)),
+                                             "Error: " + Str(rtl::NameTooLongText(longName))}));
+    EXPECT_EQ(Join().FileName, x + ".001");
+    EXPECT_TRUE(Join().OutputDir.empty());
+    EXPECT_EQ(InputShown(), FileNameToQt(x + ".001"));
+    EXPECT_EQ(OutputShown(), FileNameToQt(x));
+}
+
+TEST_F(TJoinWindowTest, AClosedWindowShownAgainKeepsItsChoicesAndJoinsWithThem)
+{
+    const std::string x = Dir / "x";
+    const std::string out = Dir / "out";
+    MakeDir(out);
+    const Bytes whole = MakePieces(x, {100, 100});
+    Open(&TFormMain::Button2);
+    ChoosePiece(x + ".001");
+    ChooseFolder(out);
+    Click(FormJoin->ButtonClose);
+    ASSERT_FALSE(FormJoin->Visible());
+
+    Open(&TFormMain::Button2);
+    EXPECT_EQ(InputShown(), FileNameToQt(x + ".001"));
+    EXPECT_EQ(OutputShown(), FileNameToQt(out + "/x"));
+    Click(FormJoin->ButtonStart);
+    EXPECT_EQ(ReadFile(out + "/x"), whole);
+}
+
+}  // namespace
