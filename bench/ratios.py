@@ -18,17 +18,20 @@ WINDOW_TARGET = 1.2  # with the progress window attached, against the engine alo
 
 
 def run(argv, stdout=subprocess.DEVNULL):
-    """Runs a command; returns (seconds, peak resident MiB, output)."""
+    """Runs a command; returns (seconds, peak resident MiB, seconds of the
+    operation itself as the program reports it, else None)."""
     with tempfile.TemporaryFile() as err:
         start = time.perf_counter()
         proc = subprocess.Popen(argv, stdout=stdout, stderr=err)
         _, status, usage = os.wait4(proc.pid, 0)
         seconds = time.perf_counter() - start
         proc.returncode = os.waitstatus_to_exitcode(status)
+        err.seek(0)
+        text = err.read().decode(errors="replace")
         if proc.returncode != 0:
-            err.seek(0)
-            sys.exit(f"{argv[0]} failed ({proc.returncode}): {err.read().decode()[-2000:]}")
-    return seconds, usage.ru_maxrss / 1024.0
+            sys.exit(f"{argv[0]} failed ({proc.returncode}): {text[-2000:]}")
+    own = [float(line.split()[1]) for line in text.splitlines() if line.startswith("execute-seconds ")]
+    return seconds, usage.ru_maxrss / 1024.0, own[0] if own else None
 
 
 def make_data(folder, mib):
@@ -117,15 +120,17 @@ def main():
             os.sync()
             time.sleep(0.3)
 
-        def alternate(first, second, clean):
+        def alternate(first, second, clean, own_time=False):
+            """Medians of both (whole runs, or the operations' own times)."""
+            pick = 2 if own_time else 0
             a_t, b_t, rss = [], [], []
             for _ in range(args.runs):
                 settle(clean)
-                a_t.append(first()[0])
+                a_t.append(first()[pick])
                 settle(clean)
-                t, m = second()
-                b_t.append(t)
-                rss.append(m)
+                result = second()
+                b_t.append(result[pick])
+                rss.append(result[1])
             clean()
             return statistics.median(a_t), statistics.median(b_t), max(rss)
 
@@ -140,9 +145,11 @@ def main():
 
         if os.path.exists(window_tool):
             print()
+            # The operation's own time in both: the window's program start is
+            # not part of a run the user starts from an open window.
             print(f"{'operation':10} {'engine s':>8} {'window s':>8} {'ratio':>6} {'target':>6}")
             for name, _, _, ours, clean in selected:
-                engine_s, window_s, _ = alternate(ours, lambda: ours(window_tool), clean)
+                engine_s, window_s, _ = alternate(ours, lambda: ours(window_tool), clean, own_time=True)
                 ratio = window_s / engine_s
                 ok = ratio <= WINDOW_TARGET
                 failed |= not ok

@@ -6,7 +6,9 @@
 #include "ui/widgetset/Resources.h"
 #include "ui/widgetset/Text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 TFormProgress* FormProgress = nullptr;
 std::chrono::milliseconds TFormProgress::EventInterval{10};
@@ -51,10 +53,17 @@ void TFormProgress::ShowProgress(const std::string& lStatusCaption, long double 
         TolvaneEngine->OnProgress = TProgressHandler{this};
     // Reports come far more often than anyone can follow: all of the window
     // is brought up to date on the reports that handle events, and between
-    // them only what moved.
+    // them only what moved. Reading the clock costs more than the rest of a
+    // report, so it is read only about 16 times an interval.
     const bool appearing = !Visible();
-    const auto now = std::chrono::steady_clock::now();
-    const bool handleEvents = appearing || now - FLastEvents >= EventInterval;
+    bool handleEvents = appearing;
+    std::chrono::steady_clock::time_point now;
+    if (!handleEvents && ++FReportsSinceClock >= FClockStride) {
+        FReportsSinceClock = 0;
+        now = std::chrono::steady_clock::now();
+        handleEvents = now - FLastEvents >= EventInterval;
+    }
+    ++FReportsSinceEvents;
     if (handleEvents || FLastStatus != lStatusCaption) {
         FLastStatus = lStatusCaption;
         if (Caption() != Application->Title)
@@ -63,14 +72,18 @@ void TFormProgress::ShowProgress(const std::string& lStatusCaption, long double 
         if (LabelStatus->Caption() != status)
             SetStatus(status);
     }
-    if (handleEvents || PercentOf(lprogress) != ProgressBar->Position())
+    if (handleEvents || !(lprogress >= FSamePercentFrom && lprogress <= FSamePercentTo))
         SetProgress(lprogress);
     if (appearing) {
         Show();
         FLastStatus.reset();  // showing set the status of its own
+        now = std::chrono::steady_clock::now();
     }
     if (handleEvents) {
         FLastEvents = now;
+        FClockStride = std::clamp(FReportsSinceEvents / 16, 1, 1024);
+        FReportsSinceEvents = 0;
+        FReportsSinceClock = 0;
         BringToFront();
         Application->ProcessMessages();
     }
@@ -103,6 +116,9 @@ int TFormProgress::PercentOf(long double fraction)
 void TFormProgress::SetProgress(long double fraction)
 {
     const int percent = PercentOf(fraction);
+    // Fractions this close to the percentage shown give it again.
+    FSamePercentFrom = percent == 0 ? -std::numeric_limits<long double>::infinity() : (percent - 0.49L) / 100;
+    FSamePercentTo = percent == 100 ? std::numeric_limits<long double>::infinity() : (percent + 0.49L) / 100;
     ProgressBar->SetPosition(percent);
     const QString text = QString::number(percent) + QLatin1Char('%');
     if (LabelProgress->Caption() != text)
@@ -189,6 +205,8 @@ void TFormProgress::SetMax(int value)
 {
     ProgressBar->SetPosition(ProgressBar->minimum());
     ProgressBar->setMaximum(value);
+    FSamePercentFrom = 1;  // the next report sets the bar again
+    FSamePercentTo = 0;
 }
 
 QString TFormProgress::GetStatus() const

@@ -54,7 +54,13 @@ protected:
 
 private:
     std::chrono::steady_clock::time_point FLastEvents;
+    int FReportsSinceEvents = 0;
+    int FReportsSinceClock = 0;
+    int FClockStride = 1;  // reports between two looks at the clock
     std::optional<std::string> FLastStatus;  // as the last report passed it
+    // The fractions that surely show the percentage the bar shows now.
+    long double FSamePercentFrom = 1;
+    long double FSamePercentTo = 0;
 };
 
 extern TFormProgress* FormProgress;

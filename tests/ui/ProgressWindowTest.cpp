@@ -317,16 +317,26 @@ TEST_F(TProgressPaceTest, QuickReportsHandleEventsOnlyAboutEveryInterval)
 
     FormProgress->ShowProgress("", 0);
     const int onShowing = passes;
-    for (int i = 1; i <= 20000; ++i)
-        FormProgress->ShowProgress("", static_cast<long double>(i) / 20000);
+    int wrongBar = 0;
+    // Fractions of 16384ths are exact, so are their percentages' halves.
+    // Up to the end and down again, so that each percentage is left at
+    // both of its edges.
+    for (int step = 1; step <= 2 * 16384; ++step) {
+        const int i = step <= 16384 ? step : 2 * 16384 - step;
+        FormProgress->ShowProgress("", static_cast<long double>(i) / 16384);
+        // The bar follows every report: 100 i / 16384 percent, halves to even.
+        const int whole = 100 * i / 16384;
+        const int rest = 100 * i % 16384;
+        const int expected = rest > 8192 || (rest == 8192 && whole % 2 == 1) ? whole + 1 : whole;
+        wrongBar += FormProgress->ProgressBar->Position() != expected;
+    }
     const qint64 ms = clock.elapsed();
+    EXPECT_EQ(wrongBar, 0);
 
     EXPECT_EQ(onShowing, 1);  // the report that shows the window handles events
     EXPECT_LE(passes, onShowing + ms / 10 + 1);
     EXPECT_LT(passes, 1000);
-    // The bar and the percentage follow every report all the same.
-    EXPECT_EQ(FormProgress->ProgressBar->Position(), 100);
-    EXPECT_EQ(FormProgress->LabelProgress->Caption(), QString("100%"));
+    EXPECT_EQ(FormProgress->LabelProgress->Caption(), QString("0%"));
 }
 
 TEST_F(TProgressPaceTest, APauseClickIsStillAnsweredWithin100Milliseconds)
