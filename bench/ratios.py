@@ -108,7 +108,8 @@ def main():
         if got.lower() != want:
             sys.exit(f"checksum differs: {got} vs {want}")
 
-        print(f"{args.mib} MiB file, {args.runs} alternating runs, {os.cpu_count()} cores")
+        print(f"{args.mib} MiB file, {args.runs} alternating runs, {os.cpu_count()} cores"
+              + (", not judged" if args.no_judge else ""))
         print(f"{'operation':10} {'peer':18} {'peer s':>8} {'ours s':>8} {'ratio':>6} "
               f"{'target':>6} {'peak MiB':>9}")
         failed = False
@@ -141,7 +142,7 @@ def main():
             ok = ratio <= TARGETS[name] and rss < 64
             failed |= not ok
             print(f"{name:10} {peer_name:18} {peer_s:8.3f} {ours_s:8.3f} {ratio:6.2f} "
-                  f"{TARGETS[name]:6.2f} {rss:9.1f}{'' if ok else '  MISSED'}")
+                  f"{TARGETS[name]:6.2f} {rss:9.1f}{'' if ok or args.no_judge else '  MISSED'}")
 
         if os.path.exists(window_tool):
             print()
@@ -154,7 +155,7 @@ def main():
                 ok = ratio <= WINDOW_TARGET
                 failed |= not ok
                 print(f"{name:10} {engine_s:8.3f} {window_s:8.3f} {ratio:6.2f} "
-                      f"{WINDOW_TARGET:6.2f}{'' if ok else '  MISSED'}")
+                      f"{WINDOW_TARGET:6.2f}{'' if ok or args.no_judge else '  MISSED'}")
         return 1 if failed and not args.no_judge else 0
     finally:
         shutil.rmtree(work, ignore_errors=True)
