@@ -3,8 +3,6 @@
 #include "engine/classChecksum.h"
 #include "engine/classTolvaneMain.h"
 #include "engine/classTolvaneMessages.h"
-#include "rtl/SysUtils.h"
-#include "ui/fprogress.h"
 #include "ui/widgetset/Clipboard.h"
 #include "ui/widgetset/Dialogs.h"
 #include "ui/widgetset/Resources.h"
@@ -47,15 +45,11 @@ void TFormChecksum::FormCreate()
 void TFormChecksum::ButtonFileClick()
 {
     // The run's checksum goes into the edit beside the name when it ends.
-    if (FRunning) {
-        ShowMessage(Str(sAnotherOperationRunning));
+    if (RefuseWhileRunning())
         return;
-    }
     OpenDialog->SetTitle(QStringLiteral("Select file for checksum"));
-    if (!OpenDialog->Execute())
+    if (!ExecuteDialog(OpenDialog))
         return;
-    // A cut name could be the name of another file.
-    rtl::CheckNameLength(OpenDialog->FileName);
     FileChosen = true;
     EditChecksum->SetText(Str(TolvaneEngine->Messages->sUnknown));
     ChosenFileName = OpenDialog->FileName;
@@ -64,38 +58,21 @@ void TFormChecksum::ButtonFileClick()
 
 void TFormChecksum::ButtonStartClick()
 {
-    if (FRunning || TolvaneEngine->Running()) {
-        ShowMessage(Str(sAnotherOperationRunning));
+    if (RefuseStartWhileRunning())
         return;
-    }
     if (!FileChosen) {
         ShowMessage(Str(TolvaneEngine->Messages->sNoSourceFile));
         return;
     }
 
     TTolvaneChecksum* checksum = TolvaneEngine->Checksum;
-    auto finish = [this] {
-        FRunning = false;
-        FormProgress->CloseProgress();
-        BringToFront();
-    };
-    FRunning = true;
-    try {
-        EditChecksum->SetText(Str(TolvaneEngine->Messages->sUnknown));
-        FormProgress->ShowProgress("Working...", 0);
+    EditChecksum->SetText(Str(TolvaneEngine->Messages->sUnknown));
+    RunUnderProgress("Working...", [this, checksum] {
         checksum->FileName = FileNameFromQt(EditFilename->Text());
         checksum->Execute();
         EditChecksum->SetText(Str(checksum->ChecksumText));
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
-
-    if (TolvaneEngine->Cancelled)
-        ShowMessage(Str(TolvaneEngine->Messages->sOperationCancelled));
-    else
-        ShowMessage(Str(TolvaneEngine->Messages->sChecksumReady));
+    });
+    ShowRunEnd(TolvaneEngine->Messages->sChecksumReady);
 }
 
 void TFormChecksum::ButtonCopyClick()

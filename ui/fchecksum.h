@@ -32,9 +32,6 @@ protected:
 private:
     bool FileChosen = false;     // a file was accepted in the dialog at least once
     std::string ChosenFileName;  // the name the dialog returned last
-    // True from Start until the run has ended: its result must not be shown
-    // beside another file's name, and it must not be started again.
-    bool FRunning = false;
 };
 
 extern TFormChecksum* FormChecksum;

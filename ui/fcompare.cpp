@@ -4,7 +4,6 @@
 #include "engine/classTolvaneMain.h"
 #include "engine/classTolvaneMessages.h"
 #include "rtl/SysUtils.h"
-#include "ui/fprogress.h"
 #include "ui/widgetset/Dialogs.h"
 #include "ui/widgetset/Resources.h"
 #include "ui/widgetset/Text.h"
@@ -44,15 +43,12 @@ void TFormCompare::FormCreate()
 
 void TFormCompare::ChooseFile(const QString& Title, TEdit* Edit, bool& Chosen)
 {
-    if (FRunning) {
-        ShowMessage(Str(sAnotherOperationRunning));
+    // The running comparison's outcome must not be taken for two other files.
+    if (RefuseWhileRunning())
         return;
-    }
     OpenDialog->SetTitle(Title);
-    if (!OpenDialog->Execute())
+    if (!ExecuteDialog(OpenDialog))
         return;
-    // A cut name could be the name of another file.
-    rtl::CheckNameLength(OpenDialog->FileName);
     Edit->SetText(FileNameToQt(OpenDialog->FileName));
     Chosen = true;
 }
@@ -81,32 +77,18 @@ QString TFormCompare::OutcomeText(bool Cancelled, std::int64_t CompareResult)
 
 void TFormCompare::ButtonStartClick()
 {
-    if (FRunning || TolvaneEngine->Running()) {
-        ShowMessage(Str(sAnotherOperationRunning));
+    if (RefuseStartWhileRunning())
         return;
-    }
     if (!File1Chosen || !File2Chosen) {
         ShowMessage(Str(TolvaneEngine->Messages->sFilesUnknown));
         return;
     }
 
     TCompare* compare = TolvaneEngine->Compare;
-    auto finish = [this] {
-        FRunning = false;
-        FormProgress->CloseProgress();
-        BringToFront();
-    };
-    FRunning = true;
-    try {
-        FormProgress->ShowProgress("", 0);
+    RunUnderProgress("", [this, compare] {
         compare->FileName1 = FileNameFromQt(EditFile1->Text());
         compare->FileName2 = FileNameFromQt(EditFile2->Text());
         compare->Execute();
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
-
+    });
     ShowMessage(OutcomeText(TolvaneEngine->Cancelled, compare->CompareResult));
 }

@@ -39,10 +39,6 @@ protected:
 private:
     // Runs the dialog with Title; an accepted name goes into Edit and Chosen.
     void ChooseFile(const QString& Title, TEdit* Edit, bool& Chosen);
-
-    // True from Start until the comparison has ended: its outcome must not be
-    // taken for two other files, and it must not be started again.
-    bool FRunning = false;
 };
 
 extern TFormCompare* FormCompare;

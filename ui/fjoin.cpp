@@ -3,8 +3,6 @@
 #include "engine/classJoin.h"
 #include "engine/classTolvaneMain.h"
 #include "engine/classTolvaneMessages.h"
-#include "rtl/SysUtils.h"
-#include "ui/fprogress.h"
 #include "ui/widgetset/Dialogs.h"
 #include "ui/widgetset/Resources.h"
 #include "ui/widgetset/Text.h"
@@ -15,20 +13,6 @@ void fjoin_Initialize()
 {
     RegisterResourceFile("TFormJoin", RT_FORMDATA, ":/forms/TFormJoin.ui");
 }
-
-namespace {
-
-// The folder part of a path: everything before its last slash or backslash,
-// the root keeping its slash; empty when there is neither.
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of("/\\");
-    if (slash == std::string::npos)
-        return std::string();
-    return path.substr(0, slash == 0 ? 1 : slash);
-}
-
-}  // namespace
 
 TFormJoin::TFormJoin()
     : TSecondaryForm({"ButtonClose", 10, "ButtonClose", 17,
@@ -62,15 +46,11 @@ void TFormJoin::ShowExistsNotice()
 void TFormJoin::ButtonInputFileClick()
 {
     // The running join forms the name of every further piece from the chosen one.
-    if (FRunning) {
-        ShowMessage(Str(sAnotherOperationRunning));
+    if (RefuseWhileRunning())
         return;
-    }
     OpenDialog->SetTitle(QStringLiteral("Select the first input file"));
-    if (!OpenDialog->Execute())
+    if (!ExecuteDialog(OpenDialog))
         return;
-    // A cut name could be the name of another file.
-    rtl::CheckNameLength(OpenDialog->FileName);
     TJoin* join = TolvaneEngine->Join;
     join->FileName = OpenDialog->FileName;
     EditInputFile->SetText(FileNameToQt(join->GetPieceName(1)));
@@ -81,16 +61,13 @@ void TFormJoin::ButtonInputFileClick()
 
 void TFormJoin::ButtonOutputFileClick()
 {
-    if (FRunning) {
-        ShowMessage(Str(sAnotherOperationRunning));
+    if (RefuseWhileRunning())
         return;
-    }
     TJoin* join = TolvaneEngine->Join;
     if (join->OutputDir.empty())
         DirectoryDialog->FileName = FolderOf(join->GetPieceName(1));  // none before a piece is chosen
-    if (!DirectoryDialog->Execute())
+    if (!ExecuteDialog(DirectoryDialog))
         return;
-    rtl::CheckNameLength(DirectoryDialog->FileName);
     join->OutputDir = DirectoryDialog->FileName;
     // Without a piece there is no output name yet: show the folder itself.
     if (join->FileNameEmpty()) {
@@ -104,33 +81,14 @@ void TFormJoin::ButtonOutputFileClick()
 
 void TFormJoin::ButtonStartClick()
 {
-    if (FRunning || TolvaneEngine->Running()) {
-        ShowMessage(Str(sAnotherOperationRunning));
+    if (RefuseStartWhileRunning())
         return;
-    }
     TJoin* join = TolvaneEngine->Join;
     if (join->FileNameEmpty()) {
         ShowMessage(QStringLiteral("Please specify an input file first."));
         return;
     }
 
-    auto finish = [this] {
-        FRunning = false;
-        FormProgress->CloseProgress();
-        BringToFront();
-    };
-    FRunning = true;
-    try {
-        FormProgress->ShowProgress("", 0);
-        join->Execute();
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
-
-    if (TolvaneEngine->Cancelled)
-        ShowMessage(Str(TolvaneEngine->Messages->sOperationCancelled));
-    else
-        ShowMessage(Str(TolvaneEngine->Messages->sJoiningCompleted));
+    RunUnderProgress("", [join] { join->Execute(); });
+    ShowRunEnd(TolvaneEngine->Messages->sJoiningCompleted);
 }

@@ -27,11 +27,6 @@ public:
 
 protected:
     void DeclarePublished(TPublished& p) override;
-
-private:
-    // True from Start until the join has ended: the names it uses must not
-    // change meanwhile, and it must not be started again.
-    bool FRunning = false;
 };
 
 extern TFormJoin* FormJoin;

@@ -1,6 +1,12 @@
 #include "ui/fsecondary.h"
 
+#include "engine/classTolvaneMain.h"
+#include "engine/classTolvaneMessages.h"
+#include "rtl/SysUtils.h"
 #include "ui/fmain.h"
+#include "ui/fprogress.h"
+#include "ui/widgetset/Dialogs.h"
+#include "ui/widgetset/Text.h"
 
 TSecondaryForm::TSecondaryForm(TSizing sizing)
     : FSizing(std::move(sizing)), FFontLabels(FSizing.FontSizes.size(), nullptr)
@@ -38,4 +44,70 @@ void TSecondaryForm::FormCloseQuery(bool& /*CanClose*/)
 void TSecondaryForm::ButtonCloseClick()
 {
     Close();
+}
+
+bool TSecondaryForm::RefuseWhileRunning()
+{
+    if (!FRunning)
+        return false;
+    ShowMessage(Str(sAnotherOperationRunning));
+    return true;
+}
+
+bool TSecondaryForm::RefuseStartWhileRunning()
+{
+    if (!FRunning && !TolvaneEngine->Running())
+        return false;
+    ShowMessage(Str(sAnotherOperationRunning));
+    return true;
+}
+
+void TSecondaryForm::RunUnderProgress(const std::string& Caption, const std::function<void()>& Run)
+{
+    auto finish = [this] {
+        FRunning = false;
+        FormProgress->CloseProgress();
+        BringToFront();
+    };
+    FRunning = true;
+    try {
+        FormProgress->ShowProgress(Caption, 0);
+        Run();
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void TSecondaryForm::ShowRunEnd(const std::string& Completed)
+{
+    if (TolvaneEngine->Cancelled)
+        ShowMessage(Str(TolvaneEngine->Messages->sOperationCancelled));
+    else
+        ShowMessage(Str(Completed));
+}
+
+bool TSecondaryForm::ExecuteDialog(TOpenDialog* Dialog)
+{
+    if (!Dialog->Execute())
+        return false;
+    rtl::CheckNameLength(Dialog->FileName);
+    return true;
+}
+
+bool TSecondaryForm::ExecuteDialog(TSelectDirectoryDialog* Dialog)
+{
+    if (!Dialog->Execute())
+        return false;
+    rtl::CheckNameLength(Dialog->FileName);
+    return true;
+}
+
+std::string TSecondaryForm::FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    if (slash == std::string::npos)
+        return std::string();
+    return path.substr(0, slash == 0 ? 1 : slash);
 }

@@ -1,11 +1,14 @@
 #pragma once
 // What the split, join, checksum, compare and about windows share: the title
 // label pair, the sizing when shown, the close query that brings the main
-// window back to the front, and the "&Close" button.
+// window back to the front, and the "&Close" button; for the operation
+// windows, the guard against a second start and the run under the progress
+// window.
 
 #include "ui/widgetset/Controls.h"
 #include "ui/widgetset/Forms.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,7 +43,32 @@ protected:
     // Publishes the shared components and handlers; a window calls it first.
     void DeclarePublished(TPublished& p) override;
 
+    // True, after telling the user, while this window's run is active.
+    bool RefuseWhileRunning();
+    // True, after telling the user, while this window's or any other run is
+    // active: a start is refused before it stores anything.
+    bool RefuseStartWhileRunning();
+    // Shows the progress window with Caption and calls Run. Whether Run
+    // returns or throws, the progress window is closed and this window comes
+    // to the front again; a failure then goes on to the caller.
+    void RunUnderProgress(const std::string& Caption, const std::function<void()>& Run);
+    // After a run: "Operation cancelled" when it was cancelled, else Completed.
+    static void ShowRunEnd(const std::string& Completed);
+
+    // Run the dialog; True when a name was accepted. A name too long is
+    // refused with an exception, never cut: a cut name could be the name of
+    // another file.
+    static bool ExecuteDialog(TOpenDialog* Dialog);
+    static bool ExecuteDialog(TSelectDirectoryDialog* Dialog);
+
+    // The folder part of a path: everything before its last slash or
+    // backslash, the root keeping its slash; empty when there is neither.
+    static std::string FolderOf(const std::string& path);
+
 private:
+    // True from a start until the run has ended: what it uses must not change
+    // meanwhile, and it must not be started again.
+    bool FRunning = false;
     TSizing FSizing;
     QWidget* FWidthAnchor = nullptr;
     QWidget* FHeightAnchor = nullptr;

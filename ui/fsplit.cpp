@@ -5,7 +5,6 @@
 #include "engine/classTolvaneMessages.h"
 #include "engine/classTolvaneUtils.h"
 #include "rtl/SysUtils.h"
-#include "ui/fprogress.h"
 #include "ui/widgetset/Dialogs.h"
 #include "ui/widgetset/Resources.h"
 #include "ui/widgetset/Text.h"
@@ -16,20 +15,6 @@ void fsplit_Initialize()
 {
     RegisterResourceFile("TFormSplit", RT_FORMDATA, ":/forms/TFormSplit.ui");
 }
-
-namespace {
-
-// The folder part of a path: everything before its last slash or backslash,
-// the root keeping its slash; empty when there is neither.
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of("/\\");
-    if (slash == std::string::npos)
-        return std::string();
-    return path.substr(0, slash == 0 ? 1 : slash);
-}
-
-}  // namespace
 
 TFormSplit::TFormSplit()
     : TSecondaryForm({"ButtonClose", 10, "ButtonClose", 17,
@@ -59,14 +44,10 @@ void TFormSplit::DeclarePublished(TPublished& p)
 void TFormSplit::ButtonInputFileClick()
 {
     // The running split forms every further piece name from the input.
-    if (FRunning) {
-        ShowMessage(Str(sAnotherOperationRunning));
+    if (RefuseWhileRunning())
         return;
-    }
-    if (!OpenDialog->Execute())
+    if (!ExecuteDialog(OpenDialog))
         return;
-    // A cut name could be the name of another file.
-    rtl::CheckNameLength(OpenDialog->FileName);
     TSplit* split = TolvaneEngine->Split;
     split->FileName = OpenDialog->FileName;
     EditInputFile->SetText(FileNameToQt(split->FileName));
@@ -75,16 +56,13 @@ void TFormSplit::ButtonInputFileClick()
 
 void TFormSplit::ButtonOutputFileClick()
 {
-    if (FRunning) {
-        ShowMessage(Str(sAnotherOperationRunning));
+    if (RefuseWhileRunning())
         return;
-    }
     TSplit* split = TolvaneEngine->Split;
     if (split->OutputDir.empty())
         DirectoryDialog->FileName = FolderOf(split->FileName);
-    if (!DirectoryDialog->Execute())
+    if (!ExecuteDialog(DirectoryDialog))
         return;
-    rtl::CheckNameLength(DirectoryDialog->FileName);
     split->OutputDir = DirectoryDialog->FileName;
     EditOutputFile->SetText(FileNameToQt(split->FileNameEmpty() ? split->OutputDir : split->GetPieceName(1)));
 }
@@ -93,10 +71,8 @@ void TFormSplit::ButtonStartClick()
 {
     // Refused before anything is stored: the running split reads its piece
     // size on every block.
-    if (FRunning || TolvaneEngine->Running()) {
-        ShowMessage(Str(sAnotherOperationRunning));
+    if (RefuseStartWhileRunning())
         return;
-    }
     TSplitUnits units;
     switch (ComboUnits->ItemIndex()) {
     case 0: units = uKilobytes; break;
@@ -111,23 +87,6 @@ void TFormSplit::ButtonStartClick()
         return;
     }
 
-    auto finish = [this] {
-        FRunning = false;
-        FormProgress->CloseProgress();
-        BringToFront();
-    };
-    FRunning = true;
-    try {
-        FormProgress->ShowProgress("Working...", 0);
-        split->Execute();
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
-
-    if (TolvaneEngine->Cancelled)
-        ShowMessage(Str(TolvaneEngine->Messages->sOperationCancelled));
-    else
-        ShowMessage(Str(TolvaneEngine->Messages->sSplittingCompleted));
+    RunUnderProgress("Working...", [split] { split->Execute(); });
+    ShowRunEnd(TolvaneEngine->Messages->sSplittingCompleted);
 }

@@ -28,11 +28,6 @@ public:
 
 protected:
     void DeclarePublished(TPublished& p) override;
-
-private:
-    // True from Start until the split has ended: the names it uses must not
-    // change meanwhile, and it must not be started again.
-    bool FRunning = false;
 };
 
 extern TFormSplit* FormSplit;
