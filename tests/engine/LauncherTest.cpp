@@ -2,16 +2,14 @@
 // addresses, with a PATH of fake commands that record how they were called.
 
 #include "engine/classTolvaneUtils.h"
+#include "tests/support/FakeCommands.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -19,8 +17,9 @@
 namespace {
 
 using testsupport::Exists;
-using testsupport::MakeDir;
+using testsupport::ReadLines;
 using testsupport::TempDir;
+using testsupport::WriteScript;
 
 struct TStart {
     std::string Command;             // the browser's $0
@@ -31,50 +30,22 @@ class TLauncherTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        const char* path = std::getenv("PATH");
-        FOldPath = path ? path : "";
         FOldAlternatives = TolvaneBrowserAlternativesPath;
-        Bin = Dir / "bin";
-        MakeDir(Bin);
-        ::setenv("PATH", Bin.c_str(), 1);
         TolvaneBrowserAlternativesPath = Dir / "x-www-browser";
-        Script(Bin + "/which", "echo \"$1\" >> " + Dir / "which.log" + "\n[ -x \"" + Bin + "/$1\" ]\n");
     }
 
-    void TearDown() override
-    {
-        ::setenv("PATH", FOldPath.c_str(), 1);
-        TolvaneBrowserAlternativesPath = FOldAlternatives;
-    }
-
-    static void Script(const std::string& name, const std::string& body)
-    {
-        testsupport::WriteFile(name, "#!/bin/sh\n" + body);
-        ASSERT_EQ(::chmod(name.c_str(), 0755), 0);
-    }
+    void TearDown() override { TolvaneBrowserAlternativesPath = FOldAlternatives; }
 
     // A browser that records its $0 and its arguments, then waits Seconds.
     void Browser(const std::string& name, int seconds = 0)
     {
-        Script(name, "{ echo \"$0\"; for a in \"$@\"; do echo \"arg:$a\"; done; echo --; } >> " +
-                         Dir / "browsers.log" + "\n" +
-                         (seconds ? "/bin/sleep " + std::to_string(seconds) + "\n" : ""));
-    }
-
-    static std::vector<std::string> Lines(const std::string& name)
-    {
-        std::vector<std::string> lines;
-        if (!Exists(name))
-            return lines;
-        const testsupport::Bytes bytes = testsupport::ReadFile(name);
-        std::istringstream in(std::string(bytes.begin(), bytes.end()));
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
+        WriteScript(name, "{ echo \"$0\"; for a in \"$@\"; do echo \"arg:$a\"; done; echo --; } >> " +
+                              Dir / "browsers.log" + "\n" +
+                              (seconds ? "/bin/sleep " + std::to_string(seconds) + "\n" : ""));
     }
 
     // The commands that `which` was asked for, in order.
-    std::vector<std::string> Asked() const { return Lines(Dir / "which.log"); }
+    std::vector<std::string> Asked() const { return ReadLines(Dir / "which.log"); }
 
     // The browsers started so far, waiting up to five seconds for Count.
     std::vector<TStart> Started(std::size_t count) const
@@ -84,7 +55,7 @@ protected:
             starts.clear();
             TStart current;
             bool open = false;
-            for (const std::string& line : Lines(Dir / "browsers.log")) {
+            for (const std::string& line : ReadLines(Dir / "browsers.log")) {
                 if (line == "--") {
                     starts.push_back(current);
                     current = {};
@@ -104,10 +75,10 @@ protected:
     }
 
     TempDir Dir;
-    std::string Bin;
+    const std::string Bin = Dir / "bin";
 
 private:
-    std::string FOldPath;
+    testsupport::FakeCommandPath FCommands{Bin, Dir / "which.log"};
     std::string FOldAlternatives;
 };
 
@@ -185,8 +156,8 @@ TEST_F(TLauncherTest, WhenNothingIsFoundNothingIsStarted)
 TEST_F(TLauncherTest, OnlyAWaitStatusOfZeroIsAFind)
 {
     // This `which` finds xdg-open but dies by a signal, then says "1" for firefox.
-    Script(Bin + "/which", "echo \"$1\" >> " + Dir / "which.log" +
-                               "\n[ \"$1\" = xdg-open ] && kill -9 $$\n[ \"$1\" = konqueror ]\n");
+    WriteScript(Bin + "/which", "echo \"$1\" >> " + Dir / "which.log" +
+                                    "\n[ \"$1\" = xdg-open ] && kill -9 $$\n[ \"$1\" = konqueror ]\n");
     Browser(Bin + "/xdg-open");
     Browser(Bin + "/firefox");
     Browser(Bin + "/konqueror");

@@ -3,6 +3,7 @@
 // `xdg-open` that records the address it is started with; no alternatives
 // link. So clicks on logos and links can be checked without a real browser.
 
+#include "tests/support/FakeCommands.h"
 #include "tests/support/TestFiles.h"
 
 #include <string>
@@ -24,7 +25,7 @@ public:
 
 private:
     testsupport::TempDir FDir;
-    std::string FOldPath;
+    testsupport::FakeCommandPath FCommands{FDir / "bin", FDir / "which.log"};
     std::string FOldAlternatives;
 };
 
