@@ -53,13 +53,6 @@ protected:
     }
     static QString NameShown() { return FormChecksum->EditFilename->Text(); }
     static QString ChecksumShown() { return FormChecksum->EditChecksum->Text(); }
-    void ExpectRunClosed()
-    {
-        ProcessEvents();
-        EXPECT_FALSE(FormProgress->Visible());
-        EXPECT_EQ(QApplication::activeWindow(), FormChecksum);
-        EXPECT_FALSE(TolvaneEngine->Running());
-    }
 };
 
 TEST_F(TChecksumWindowTest, TheDescriptionGivesEveryControlItsPlaceAndCaption)
@@ -121,7 +114,7 @@ TEST_F(TChecksumWindowTest, TheEditsAndTheCopyFollowTheChoiceAndTheRun)
     EXPECT_EQ(Boxes(), std::vector<QString>{"Checksum ready"});
     EXPECT_EQ(ProgressShows(), 1);
     EXPECT_EQ(Copied(), name + " :   " + digest);
-    ExpectRunClosed();
+    ExpectRunClosed(FormChecksum);
 
     // A cancelled dialog keeps the name and the checksum; a new choice resets it.
     Dialogs.CancelFile();
@@ -159,7 +152,7 @@ TEST_F(TChecksumWindowTest, ACancelledRunShowsTheCancelledTextThenSaysSo)
     EXPECT_EQ(Boxes(), (std::vector<QString>{"Confirmation: Are you sure you want to cancel the operation?",
                                              "Operation cancelled"}));
     EXPECT_EQ(Copied(), FileNameToQt(file) + " :   *** Operation cancelled ***");
-    ExpectRunClosed();
+    ExpectRunClosed(FormChecksum);
 }
 
 struct TFailCase {
@@ -186,7 +179,7 @@ TEST_P(TChecksumFailTest, AFailedRunEndsInTheErrorBoxAloneWithTheChecksumUnknown
     EXPECT_EQ(Boxes(), std::vector<QString>{GetParam().Box});
     EXPECT_EQ(ChecksumShown(), QString("unknown"));
     EXPECT_EQ(NameShown(), FileNameToQt(file));
-    ExpectRunClosed();
+    ExpectRunClosed(FormChecksum);
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, TChecksumFailTest,
@@ -215,7 +208,7 @@ TEST_F(TChecksumWindowTest, WhilePausedASecondStartAndANewFileAreRefusedAndTheRu
     EXPECT_EQ(Boxes(), (std::vector<QString>{refused, refused, refused, "Checksum ready"}));
     EXPECT_EQ(ChecksumShown(), Md5sum(file));
     EXPECT_EQ(NameShown(), FileNameToQt(file));
-    ExpectRunClosed();
+    ExpectRunClosed(FormChecksum);
 
     ChooseFile(other);
     Click(FormChecksum->ButtonStart);

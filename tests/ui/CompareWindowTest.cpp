@@ -46,13 +46,6 @@ protected:
         Choose(FormCompare->ButtonFile1, Name1);
         Choose(FormCompare->ButtonFile2, Name2);
     }
-    void ExpectRunClosed()
-    {
-        ProcessEvents();
-        EXPECT_FALSE(FormProgress->Visible());
-        EXPECT_EQ(QApplication::activeWindow(), FormCompare);
-        EXPECT_FALSE(TolvaneEngine->Running());
-    }
 };
 
 TEST_F(TCompareWindowTest, TheDescriptionGivesEveryControlItsPlaceAndCaption)
@@ -148,7 +141,7 @@ TEST_P(TCompareFilesTest, TwoFilesEndInTheirOutcome)
     Click(FormCompare->ButtonStart);
     EXPECT_EQ(Boxes(), std::vector<QString>{GetParam().Box});
     EXPECT_EQ(ProgressShows(), 1);
-    ExpectRunClosed();
+    ExpectRunClosed(FormCompare);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -223,7 +216,7 @@ TEST_F(TCompareWindowTest, ACancelledRunSaysSoWhateverItFound)
     EXPECT_EQ(Boxes(), (std::vector<QString>{"Confirmation: Are you sure you want to cancel the operation?",
                                              "Operation cancelled"}));
     EXPECT_EQ(TolvaneEngine->Compare->CompareResult, -1);
-    ExpectRunClosed();
+    ExpectRunClosed(FormCompare);
 }
 
 TEST_F(TCompareWindowTest, AFileRemovedAfterItWasChosenEndsInTheErrorBoxAlone)
@@ -235,7 +228,7 @@ TEST_F(TCompareWindowTest, AFileRemovedAfterItWasChosenEndsInTheErrorBoxAlone)
     testsupport::RunCommand("rm '" + b + "'");
     Click(FormCompare->ButtonStart);
     EXPECT_EQ(Boxes(), std::vector<QString>{"Error: File not found"});
-    ExpectRunClosed();
+    ExpectRunClosed(FormCompare);
 }
 
 TEST_F(TCompareWindowTest, WhilePausedASecondStartAndNewFilesAreRefusedAndTheRunIsUnchanged)
@@ -259,7 +252,7 @@ TEST_F(TCompareWindowTest, WhilePausedASecondStartAndNewFilesAreRefusedAndTheRun
     const QString refused = "Another operation is running.";
     EXPECT_EQ(Boxes(), (std::vector<QString>{refused, refused, refused, refused,
                                              "Files are not equal at position h00011170"}));
-    ExpectRunClosed();
+    ExpectRunClosed(FormCompare);
 
     Choose(FormCompare->ButtonFile2, c);
     Click(FormCompare->ButtonStart);

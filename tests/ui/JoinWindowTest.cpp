@@ -65,13 +65,6 @@ protected:
     }
     QString InputShown() const { return FormJoin->EditInputFile->Text(); }
     QString OutputShown() const { return FormJoin->EditOutputFile->Text(); }
-    void ExpectRunClosed()
-    {
-        ProcessEvents();
-        EXPECT_FALSE(FormProgress->Visible());
-        EXPECT_EQ(QApplication::activeWindow(), FormJoin);
-        EXPECT_FALSE(TolvaneEngine->Running());
-    }
 };
 
 TEST_F(TJoinWindowTest, TheDescriptionGivesEveryControlItsPlaceAndCaption)
@@ -128,7 +121,7 @@ TEST_F(TJoinWindowTest, AnyPieceShowsTheFirstPieceAndTheOutputAndJoinsTheSet)
     EXPECT_EQ(ReadFile(x), whole);
     EXPECT_EQ(Boxes(), std::vector<QString>{"Joining Completed"});
     EXPECT_EQ(ProgressShows(), 1);
-    ExpectRunClosed();
+    ExpectRunClosed(FormJoin);
 }
 
 TEST_F(TJoinWindowTest, AnExistingOutputShowsTheJoinedNameThenTheNotice)
@@ -251,7 +244,7 @@ TEST_F(TJoinWindowTest, ACancelledJoinRemovesItsOutputAndSaysSo)
     EXPECT_EQ(Boxes(), (std::vector<QString>{"Confirmation: Are you sure you want to cancel the operation?",
                                              "Operation cancelled"}));
     EXPECT_EQ(ListDir(Dir.Path()), (std::vector<std::string>{"x.001", "x.002"}));
-    ExpectRunClosed();
+    ExpectRunClosed(FormJoin);
 }
 
 TEST_F(TJoinWindowTest, AMissingFirstPieceEndsInTheErrorBoxAlone)
@@ -265,7 +258,7 @@ TEST_F(TJoinWindowTest, AMissingFirstPieceEndsInTheErrorBoxAlone)
     Click(FormJoin->ButtonStart);
     EXPECT_EQ(Boxes(), std::vector<QString>{"Error: File not found"});
     EXPECT_FALSE(Exists(x));
-    ExpectRunClosed();
+    ExpectRunClosed(FormJoin);
 }
 
 TEST_F(TJoinWindowTest, AFullDriveEndsInTheErrorBoxAlone)
@@ -278,7 +271,7 @@ TEST_F(TJoinWindowTest, AFullDriveEndsInTheErrorBoxAlone)
     faults.Add(testsupport::ScriptedFaults::kShortWrite, "/x", 100, 2);
     Click(FormJoin->ButtonStart);
     EXPECT_EQ(Boxes(), std::vector<QString>{"Error: Destination drive full or not ready"});
-    ExpectRunClosed();
+    ExpectRunClosed(FormJoin);
 }
 
 TEST_F(TJoinWindowTest, WhilePausedASecondStartAndNewNamesAreRefusedAndTheRunIsUnchanged)
@@ -309,7 +302,7 @@ TEST_F(TJoinWindowTest, WhilePausedASecondStartAndNewNamesAreRefusedAndTheRunIsU
     EXPECT_EQ(ListDir(Dir.Path()), (std::vector<std::string>{"out", "x", "x.001", "x.002", "y.001"}));
     EXPECT_EQ(InputShown(), FileNameToQt(x + ".001"));
     EXPECT_EQ(OutputShown(), FileNameToQt(x));
-    ExpectRunClosed();
+    ExpectRunClosed(FormJoin);
 
     ChoosePiece(y + ".001");
     ChooseFolder(out);

@@ -79,14 +79,6 @@ protected:
         }
         return all;
     }
-    // After every run: the progress window closed and this window in front.
-    void ExpectRunClosed()
-    {
-        ProcessEvents();
-        EXPECT_FALSE(FormProgress->Visible());
-        EXPECT_EQ(QApplication::activeWindow(), FormSplit);
-        EXPECT_FALSE(TolvaneEngine->Running());
-    }
 };
 
 TEST_F(TSplitWindowTest, TheDescriptionGivesEveryControlItsPlaceAndCaption)
@@ -160,7 +152,7 @@ TEST_P(TSplitSizeTest, TheSizeAndUnitGiveThePieces)
     EXPECT_EQ(Joined(input), ReadFile(input));
     EXPECT_EQ(Boxes(), std::vector<QString>{"Splitting completed"});
     EXPECT_EQ(ProgressShows(), 1);
-    ExpectRunClosed();
+    ExpectRunClosed(FormSplit);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -305,7 +297,7 @@ TEST_F(TSplitWindowTest, ACancelledSplitLeavesNoPieceAndSaysSo)
                                              "Operation cancelled"}));
     EXPECT_EQ(ListDir(Dir.Path()), std::vector<std::string>{"in.bin"});
     EXPECT_EQ(ReadFile(input), PatternBytes(5000));
-    ExpectRunClosed();
+    ExpectRunClosed(FormSplit);
 }
 
 TEST_F(TSplitWindowTest, AnEmptyInputEndsInTheErrorBoxAlone)
@@ -317,7 +309,7 @@ TEST_F(TSplitWindowTest, AnEmptyInputEndsInTheErrorBoxAlone)
     EXPECT_EQ(Boxes(), std::vector<QString>{"Error: Input file is empty"});
     EXPECT_EQ(ProgressShows(), 1);
     EXPECT_EQ(ListDir(Dir.Path()), std::vector<std::string>{"in.bin"});
-    ExpectRunClosed();
+    ExpectRunClosed(FormSplit);
 }
 
 TEST_F(TSplitWindowTest, AFullDriveEndsInTheErrorBoxAndKeepsThePiecesWritten)
@@ -331,7 +323,7 @@ TEST_F(TSplitWindowTest, AFullDriveEndsInTheErrorBoxAndKeepsThePiecesWritten)
     Click(FormSplit->ButtonStart);
     EXPECT_EQ(Boxes(), std::vector<QString>{"Error: Not enough drive space for output file"});
     EXPECT_EQ(PieceSizes(input), (std::vector<std::int64_t>{2048, 1024 + 100}));
-    ExpectRunClosed();
+    ExpectRunClosed(FormSplit);
 }
 
 TEST_F(TSplitWindowTest, AMissingInputEndsInTheIOErrorsText)
@@ -342,7 +334,7 @@ TEST_F(TSplitWindowTest, AMissingInputEndsInTheIOErrorsText)
     testsupport::RunCommand("rm '" + input + "'");
     Click(FormSplit->ButtonStart);
     EXPECT_EQ(Boxes(), std::vector<QString>{"Error: File not found"});
-    ExpectRunClosed();
+    ExpectRunClosed(FormSplit);
 }
 
 TEST_F(TSplitWindowTest, WhilePausedASecondStartAndNewNamesAreRefusedAndTheRunIsUnchanged)
@@ -376,7 +368,7 @@ TEST_F(TSplitWindowTest, WhilePausedASecondStartAndNewNamesAreRefusedAndTheRunIs
     EXPECT_EQ(FormSplit->EditInputFile->Text(), FileNameToQt(input));
     EXPECT_EQ(FormSplit->EditOutputFile->Text(), FileNameToQt(input + ".001"));
     EXPECT_EQ(ProgressShows(), 1);
-    ExpectRunClosed();
+    ExpectRunClosed(FormSplit);
 
     // Once the run has ended the window takes new choices and starts again.
     ChooseInput(other);

@@ -223,13 +223,12 @@ QString TOpenDialog::QtFilter(const QString& filter)
     return entries.join(QStringLiteral(";;"));
 }
 
-bool TOpenDialog::Execute()
+namespace {
+
+// Runs Request's dialog from InitialDir with FileName preselected; True with
+// the accepted name in FileName.
+bool ExecuteFileRequest(TFileRequest& request, const std::string& InitialDir, std::string& FileName)
 {
-    TFileRequest request;
-    request.Kind = TFileDialogKind::OpenFile;
-    request.Owner = window();
-    request.Title = FTitle;
-    request.Filter = QtFilter(FFilter);
     request.InitialDir = FileNameToQt(InitialDir);
     request.FileName = FileNameToQt(FileName);
     QString chosen;
@@ -237,6 +236,18 @@ bool TOpenDialog::Execute()
         return false;
     FileName = FileNameFromQt(chosen);
     return true;
+}
+
+}  // namespace
+
+bool TOpenDialog::Execute()
+{
+    TFileRequest request;
+    request.Kind = TFileDialogKind::OpenFile;
+    request.Owner = window();
+    request.Title = FTitle;
+    request.Filter = QtFilter(FFilter);
+    return ExecuteFileRequest(request, InitialDir, FileName);
 }
 
 TSelectDirectoryDialog::TSelectDirectoryDialog(QWidget* parent) : TNonVisual(parent) {}
@@ -247,13 +258,7 @@ bool TSelectDirectoryDialog::Execute()
     request.Kind = TFileDialogKind::SelectDirectory;
     request.Owner = window();
     request.Title = FTitle;
-    request.InitialDir = FileNameToQt(InitialDir);
-    request.FileName = FileNameToQt(FileName);
-    QString chosen;
-    if (!Dialogs().ShowFileDialog(request, chosen))
-        return false;
-    FileName = FileNameFromQt(chosen);
-    return true;
+    return ExecuteFileRequest(request, InitialDir, FileName);
 }
 
 // ---- Creation by kind ----

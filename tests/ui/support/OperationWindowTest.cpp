@@ -111,6 +111,14 @@ int TOperationWindowTest::ProgressShows() const
     return static_cast<const TShowCounter*>(FShowCounter.get())->Shows;
 }
 
+void TOperationWindowTest::ExpectRunClosed(QWidget* Window)
+{
+    ProcessEvents();
+    EXPECT_FALSE(FormProgress->Visible());
+    EXPECT_EQ(QApplication::activeWindow(), Window);
+    EXPECT_FALSE(TolvaneEngine->Running());
+}
+
 void TOperationWindowTest::ExpectControls(QWidget* Window, const std::vector<TControl>& Controls)
 {
     for (const TControl& c : Controls) {

@@ -45,6 +45,9 @@ protected:
     std::vector<QString> Boxes() const;
     // How often the progress window became visible.
     int ProgressShows() const;
+    // After every run: the progress window closed, Window in front again and
+    // no run active.
+    static void ExpectRunClosed(QWidget* Window);
 
     // A control of the description: its geometry (only the position for a
     // label, which sizes itself), its caption or text, and for an edit
