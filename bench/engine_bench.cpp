@@ -85,13 +85,20 @@ void BM_MD5Update(benchmark::State& state)
 }
 BENCHMARK(BM_MD5Update)->Unit(benchmark::kMillisecond);
 
-void BM_Split(benchmark::State& state)
+// The split of the input into 2 MiB pieces next to it.
+TSplit& InputSplit()
 {
-    Data& d = Files();
+    const std::string& input = Files().input;  // makes the engine too
     TSplit& split = *TolvaneEngine->Split;
-    split.FileName = d.input;
+    split.FileName = input;
     split.OutputDir = "";
     split.SplitSize = 2048;
+    return split;
+}
+
+void BM_Split(benchmark::State& state)
+{
+    TSplit& split = InputSplit();
     for (auto _ : state)
         split.Execute();
     state.SetBytesProcessed(state.iterations() * FileBytes());
@@ -100,14 +107,9 @@ BENCHMARK(BM_Split)->Unit(benchmark::kMillisecond);
 
 void BM_Join(benchmark::State& state)
 {
-    Data& d = Files();
-    TSplit& split = *TolvaneEngine->Split;
-    split.FileName = d.input;
-    split.OutputDir = "";
-    split.SplitSize = 2048;
-    split.Execute();
+    InputSplit().Execute();
     TJoin& join = *TolvaneEngine->Join;
-    join.FileName = d.input + ".001";
+    join.FileName = Files().input + ".001";
     join.OutputDir = "";
     for (auto _ : state)
         join.Execute();  // writes input.bin.joined, the input itself exists

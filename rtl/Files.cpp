@@ -169,7 +169,9 @@ bool TUntypedFile::CopyAhead(TUntypedFile& source, std::int64_t count)
     const std::int64_t want = std::max(count, kCopyAhead);
     bool kernelCopy = true;
     std::vector<std::uint8_t> bounce;
-    while (FAhead < count) {
+    // Through memory, a whole stretch at once, so the kernel is asked again
+    // only once a stretch.
+    while (FAhead < (kernelCopy ? count : want)) {
         ssize_t n;
         if (kernelCopy) {
             n = ::copy_file_range(source.FHandle, nullptr, FHandle, nullptr,

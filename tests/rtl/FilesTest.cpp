@@ -257,15 +257,25 @@ std::vector<std::pair<std::int64_t, std::int64_t>> CopyAll(TUntypedFile& dest, T
     return calls;
 }
 
+// A source opened for reading and a destination created for writing.
+struct CopyFiles {
+    CopyFiles(const std::string& source, const std::string& dest)
+    {
+        in.Reset(source);
+        out.Rewrite(dest);
+    }
+    TUntypedFile in;
+    TUntypedFile out;
+};
+
 TEST(CopyFrom, GivesTheCountsOfAReadAndAWriteAndTheSameBytes)
 {
     TempDir dir;
     const auto data = testsupport::PatternBytes(5 * 16384 + 100);
     testsupport::WriteFile(dir / "in", data);
-    TUntypedFile in;
-    TUntypedFile out;
-    in.Reset(dir / "in");
-    out.Rewrite(dir / "out");
+    CopyFiles files(dir / "in", dir / "out");
+    TUntypedFile& in = files.in;
+    TUntypedFile& out = files.out;
     const auto calls = CopyAll(out, in, 16384);
     ASSERT_EQ(calls.size(), 6u);
     for (int i = 0; i < 5; ++i)
@@ -324,10 +334,9 @@ TEST(CopyFrom, FaultHooksSeeEveryCall)
     testsupport::WriteFile(dir / "in", data);
     ScriptedFaults faults;
     faults.Add(ScriptedFaults::kShortWrite, "/out", 1000, 3);
-    TUntypedFile in;
-    TUntypedFile out;
-    in.Reset(dir / "in");
-    out.Rewrite(dir / "out");
+    CopyFiles files(dir / "in", dir / "out");
+    TUntypedFile& in = files.in;
+    TUntypedFile& out = files.out;
     const auto calls = CopyAll(out, in, 16384);
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[2], std::make_pair(std::int64_t{16384}, std::int64_t{1000}));
@@ -350,10 +359,9 @@ TEST(CopyFrom, FullDriveMakesTheCallShortAtTheLimit)
     TempDir dir;
     testsupport::WriteFile(dir / "in", testsupport::PatternBytes(100000));
     testsupport::FileSizeLimit limit(40000);
-    TUntypedFile in;
-    TUntypedFile out;
-    in.Reset(dir / "in");
-    out.Rewrite(dir / "out");
+    CopyFiles files(dir / "in", dir / "out");
+    TUntypedFile& in = files.in;
+    TUntypedFile& out = files.out;
     const auto calls = CopyAll(out, in, 16384);
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[2], std::make_pair(std::int64_t{16384}, std::int64_t{40000 - 2 * 16384}));
@@ -367,10 +375,9 @@ TEST(CopyFrom, WorksAcrossFileSystemsThatCannotCopyInTheKernel)
     const testsupport::TempDir memory("/dev/shm");
     const auto data = testsupport::PatternBytes(70000);
     testsupport::WriteFile(memory / "in", data);
-    TUntypedFile in;
-    TUntypedFile out;
-    in.Reset(memory / "in");
-    out.Rewrite(disk / "out");
+    CopyFiles files(memory / "in", disk / "out");
+    TUntypedFile& in = files.in;
+    TUntypedFile& out = files.out;
     CopyAll(out, in, 16384);
     out.Close();
     EXPECT_EQ(testsupport::ReadFile(disk / "out"), data);
