@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
+bash scripts/setup.sh test
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVANE_BENCH=ON -DTOLVANE_TESTS=OFF -DTOLVANE_GUI=ON
 cmake --build build-bench --parallel --target tolvane-run tolvane-run-window tolvane_bench
 python3 bench/ratios.py build-bench "$@"

@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need; safe to run again.
+# Installs the Debian packages that are missing; safe to run again.
+#   setup.sh        what building and running the program needs
+#   setup.sh test   that, and the tools of the tests, sanitizers, fuzzing and
+#                   benchmarks, with the X server and window manager of the
+#                   desktop tests
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev qt6-tools-dev libqt6opengl6-dev libgl-dev xvfb xauth clang libclang-rt-dev
-          coreutils diffutils python3)
+packages=(cmake ninja-build g++ qt6-base-dev qt6-tools-dev libqt6opengl6-dev libgl-dev)
+case "${1:-run}" in
+  run) ;;
+  test)
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
+               xvfb xauth coreutils diffutils python3) ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
