@@ -11,17 +11,15 @@
 #include <exception>
 #include <vector>
 
-TTolvaneChecksum::TTolvaneChecksum(TTolvane* owner) : TTolvaneBase(owner), Hash(nullptr)
+TTolvaneChecksum::TTolvaneChecksum(TTolvane* owner) : TTolvaneBase(owner)
 {
     BufferSize = 1024;
     Buffer.resize(static_cast<std::size_t>(BufferSize));
-    Hash = new TDG_md5(nullptr);
+    Hash = std::make_unique<TDG_md5>(nullptr);
 }
 
-TTolvaneChecksum::~TTolvaneChecksum()
-{
-    delete Hash;
-}
+// Here, where TDG_md5 is complete.
+TTolvaneChecksum::~TTolvaneChecksum() = default;
 
 void TTolvaneChecksum::Execute()
 {
