@@ -9,16 +9,8 @@ std::int64_t TTolvaneUtils::GetFileSize(const std::string& Name)
 {
     rtl::TUntypedFile f;
     f.Reset(Name);
-    std::int64_t size;
-    try {
-        size = f.FileSize();
-    } catch (...) {
-        try {
-            f.Close();
-        } catch (...) {
-        }
-        throw;
-    }
+    // A failure to measure leaves the closing to the destructor.
+    const std::int64_t size = f.FileSize();
     f.Close();
     return size;
 }
