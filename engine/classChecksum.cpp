@@ -64,20 +64,11 @@ void TTolvaneChecksum::Execute()
                 text += hex[b & 15];
             }
         }
-    } catch (...) {
-        // The first failure is the one reported; the hash never keeps file
-        // data past the run.
-        try {
-            input.Close();
-        } catch (...) {
-        }
-        Hash->Wipe();
-        throw;
-    }
-
-    try {
         input.Close();
     } catch (...) {
+        // The hash never keeps file data past the run. A file still open is
+        // closed by its destructor, which raises nothing, so the first
+        // failure is the one reported.
         Hash->Wipe();
         throw;
     }
