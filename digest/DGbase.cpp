@@ -103,7 +103,7 @@ void TDG_hash::UpdateStr(const std::string& Str)
     } while (left > 0);
 }
 
-TDG_cipher::TDG_cipher(rtl::TComponent* AOwner) : rtl::TComponent(AOwner)
+TDG_cipher::TDG_cipher(rtl::TComponent* AOwner) : TDG_algorithm(AOwner)
 {
     Wipe();
 }

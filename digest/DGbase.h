@@ -21,6 +21,7 @@ void ZeroBytes(void* Dest, std::int32_t Size);
 void FillChars(void* Dest, std::int32_t Size, char Value);
 
 class TDG_hash;
+class TDG_cipher;
 
 // Raised by the hash algorithms when an object is misused.
 class EDG_hash : public rtl::Exception {
@@ -28,76 +29,123 @@ public:
     using rtl::Exception::Exception;
 };
 
-// What a class reference of a hash class answers without an object: the
-// class-level operations, and a constructor of an object of that class.
-class TDG_hashclassinfo {
+// What a class reference answers without an object. This base holds what a
+// class of any kind answers, and each kind's interface below adds its own.
+// Each interface's template For answers its operations through the static
+// ones of class T, on top of the For of the interface it extends, so every
+// class-level operation is forwarded in one place.
+class TDG_algorithmclassinfo {
 public:
     virtual std::int32_t GetId() const = 0;
     virtual std::string GetAlgorithm() const = 0;
-    virtual std::int32_t GetHashSize() const = 0;
     virtual bool SelfTest() const = 0;
+
+    template <class T, class Info>
+    struct For : Info {
+        std::int32_t GetId() const override { return T::GetId(); }
+        std::string GetAlgorithm() const override { return T::GetAlgorithm(); }
+        bool SelfTest() const override { return T::SelfTest(); }
+    };
+
+protected:
+    ~TDG_algorithmclassinfo() = default;
+};
+
+// A hash class: its digest size and a constructor.
+class TDG_hashclassinfo : public TDG_algorithmclassinfo {
+public:
+    virtual std::int32_t GetHashSize() const = 0;
     // A new object of the class, owned by AOwner when that is set.
     virtual TDG_hash* Create(rtl::TComponent* AOwner) const = 0;
+
+    template <class T, class Info>
+    struct For : TDG_algorithmclassinfo::For<T, Info> {
+        std::int32_t GetHashSize() const override { return T::GetHashSize(); }
+        TDG_hash* Create(rtl::TComponent* AOwner) const override { return new T(AOwner); }
+    };
 
 protected:
     ~TDG_hashclassinfo() = default;
 };
 
-// A class reference: TDG_hash or any descendant class.
-using TDG_hashclass = const TDG_hashclassinfo*;
+// A cipher class: its largest key size and a constructor.
+class TDG_cipherclassinfo : public TDG_algorithmclassinfo {
+public:
+    virtual std::int32_t GetMaxKeySize() const = 0;
+    virtual TDG_cipher* Create(rtl::TComponent* AOwner) const = 0;
 
-// The class reference of hash class T, built from T's static class-level
-// operations and its owner constructor.
-template <class T>
-TDG_hashclass HashClassOf()
-{
-    struct Info final : TDG_hashclassinfo {
-        std::int32_t GetId() const override { return T::GetId(); }
-        std::string GetAlgorithm() const override { return T::GetAlgorithm(); }
-        std::int32_t GetHashSize() const override { return T::GetHashSize(); }
-        bool SelfTest() const override { return T::SelfTest(); }
-        TDG_hash* Create(rtl::TComponent* AOwner) const override { return new T(AOwner); }
+    template <class T, class Info>
+    struct For : TDG_algorithmclassinfo::For<T, Info> {
+        std::int32_t GetMaxKeySize() const override { return T::GetMaxKeySize(); }
+        TDG_cipher* Create(rtl::TComponent* AOwner) const override { return new T(AOwner); }
     };
-    static const Info info;
+
+protected:
+    ~TDG_cipherclassinfo() = default;
+};
+
+// A block cipher class: a cipher class with a block size.
+class TDG_blockcipherclassinfo : public TDG_cipherclassinfo {
+public:
+    virtual std::int32_t GetBlockSize() const = 0;
+
+    template <class T, class Info>
+    struct For : TDG_cipherclassinfo::For<T, Info> {
+        std::int32_t GetBlockSize() const override { return T::GetBlockSize(); }
+    };
+
+protected:
+    ~TDG_blockcipherclassinfo() = default;
+};
+
+// Class references: a class of the kind or any descendant class.
+using TDG_hashclass = const TDG_hashclassinfo*;
+using TDG_cipherclass = const TDG_cipherclassinfo*;
+using TDG_blockcipherclass = const TDG_blockcipherclassinfo*;
+
+// The class reference of class T as a class of the kind Info: one object per
+// class and kind, so references compare equal.
+template <class T, class Info>
+const Info* ClassOf()
+{
+    static const typename Info::template For<T, Info> info;
     return &info;
 }
 
-// Abstract base of the hash algorithms: one object computes one digest at a
-// time from data handed to it in pieces of any size. Every algorithm
-// operation here is empty; an algorithm overrides them all, and ClassType.
-class TDG_hash : public rtl::TComponent {
+template <class T>
+TDG_hashclass HashClassOf()
+{
+    return ClassOf<T, TDG_hashclassinfo>();
+}
+
+template <class T>
+TDG_cipherclass CipherClassOf()
+{
+    return ClassOf<T, TDG_cipherclassinfo>();
+}
+
+template <class T>
+TDG_blockcipherclass BlockCipherClassOf()
+{
+    return ClassOf<T, TDG_blockcipherclassinfo>();
+}
+
+// What the hash and cipher classes share: the Initialized flag, the Id and
+// Algorithm properties answered by the object's actual class, writers that
+// discard their value, and the wipe of an object that still holds state.
+class TDG_algorithm : public rtl::TComponent {
 public:
-    explicit TDG_hash(rtl::TComponent* AOwner = nullptr) : rtl::TComponent(AOwner) {}
-    ~TDG_hash() override;
+    explicit TDG_algorithm(rtl::TComponent* AOwner = nullptr) : rtl::TComponent(AOwner) {}
 
-    // Class-level operations; each algorithm declares its own.
-    static std::int32_t GetId() { return -1; }
-    static std::string GetAlgorithm() { return {}; }
-    static std::int32_t GetHashSize() { return -1; }  // bits
-    static bool SelfTest() { return false; }
-
-    // The class reference of the object's actual class.
-    virtual TDG_hashclass ClassType() const { return HashClassOf<TDG_hash>(); }
-
-    virtual void Init() {}
-    // Writes HashSize div 8 bytes into Digest, then wipes the object.
-    virtual void Final(void* /*Digest*/) {}
-    virtual void Wipe() {}
-    virtual void Update(const void* /*Buffer*/, std::uint32_t /*Size*/) {}
-
-    // Adds Size bytes read from the stream's current position: full chunks
-    // of 8192 bytes first, then the remainder; a short stream adds what it has.
-    void UpdateStream(rtl::TStream& Stream, std::uint32_t Size);
-    // Adds the bytes of a text, without length or terminator.
-    void UpdateStr(const std::string& Str);
+    // The class reference of the object's actual class; each kind narrows it.
+    virtual const TDG_algorithmclassinfo* ClassType() const = 0;
+    virtual void Wipe() = 0;
 
     // Properties; the writers discard the value.
     std::int32_t Id() const { return ReadId(); }
     void SetId(std::int32_t Value) { IgnoreIntValue(Value); }
     std::string Algorithm() const { return ReadAlgorithm(); }
     void SetAlgorithm(const std::string& Value) { IgnoreStrValue(Value); }
-    std::int32_t HashSize() const { return ReadHashSize(); }
-    void SetHashSize(std::int32_t Value) { IgnoreIntValue(Value); }
 
     // True from a successful Init until the next Wipe.
     bool Initialized = false;
@@ -105,12 +153,11 @@ public:
 protected:
     std::int32_t ReadId() const { return ClassType()->GetId(); }
     std::string ReadAlgorithm() const { return ClassType()->GetAlgorithm(); }
-    std::int32_t ReadHashSize() const { return ClassType()->GetHashSize(); }
     void IgnoreIntValue(std::int32_t) {}
     void IgnoreStrValue(const std::string&) {}
 
-    // Wipes an object that still holds digest state. C++ destroys the derived
-    // part first, so a class that overrides Wipe calls this from its own
+    // Wipes an object that still holds state. C++ destroys the derived part
+    // first, so a class that overrides Wipe calls this from its own
     // destructor; the base destructor then finds nothing left to wipe.
     void WipeIfInitialized()
     {
@@ -119,9 +166,42 @@ protected:
     }
 };
 
-// Cipher base classes. Key sizes are in bits, data sizes in bytes.
+// Abstract base of the hash algorithms: one object computes one digest at a
+// time from data handed to it in pieces of any size. Every algorithm
+// operation here is empty; an algorithm overrides them all, and ClassType.
+class TDG_hash : public TDG_algorithm {
+public:
+    explicit TDG_hash(rtl::TComponent* AOwner = nullptr) : TDG_algorithm(AOwner) {}
+    ~TDG_hash() override;
 
-class TDG_cipher;
+    // Class-level operations; each algorithm declares its own.
+    static std::int32_t GetId() { return -1; }
+    static std::string GetAlgorithm() { return {}; }
+    static std::int32_t GetHashSize() { return -1; }  // bits
+    static bool SelfTest() { return false; }
+
+    TDG_hashclass ClassType() const override { return HashClassOf<TDG_hash>(); }
+
+    virtual void Init() {}
+    // Writes HashSize div 8 bytes into Digest, then wipes the object.
+    virtual void Final(void* /*Digest*/) {}
+    void Wipe() override {}
+    virtual void Update(const void* /*Buffer*/, std::uint32_t /*Size*/) {}
+
+    // Adds Size bytes read from the stream's current position: full chunks
+    // of 8192 bytes first, then the remainder; a short stream adds what it has.
+    void UpdateStream(rtl::TStream& Stream, std::uint32_t Size);
+    // Adds the bytes of a text, without length or terminator.
+    void UpdateStr(const std::string& Str);
+
+    std::int32_t HashSize() const { return ReadHashSize(); }
+    void SetHashSize(std::int32_t Value) { IgnoreIntValue(Value); }
+
+protected:
+    std::int32_t ReadHashSize() const { return ClassType()->GetHashSize(); }
+};
+
+// Cipher base classes. Key sizes are in bits, data sizes in bytes.
 
 class EDG_cipher : public rtl::Exception {
 public:
@@ -136,63 +216,10 @@ public:
 // Chaining modes of a block cipher.
 enum TDG_ciphermode : std::uint8_t { cmCBC = 0, cmCFB8bit = 1, cmCFBblock = 2, cmOFB = 3, cmCTR = 4 };
 
-// What a class reference of a cipher class answers without an object.
-class TDG_cipherclassinfo {
-public:
-    virtual std::int32_t GetId() const = 0;
-    virtual std::string GetAlgorithm() const = 0;
-    virtual std::int32_t GetMaxKeySize() const = 0;
-    virtual bool SelfTest() const = 0;
-    virtual TDG_cipher* Create(rtl::TComponent* AOwner) const = 0;
-
-protected:
-    ~TDG_cipherclassinfo() = default;
-};
-
-class TDG_blockcipherclassinfo : public TDG_cipherclassinfo {
-public:
-    virtual std::int32_t GetBlockSize() const = 0;
-
-protected:
-    ~TDG_blockcipherclassinfo() = default;
-};
-
-using TDG_cipherclass = const TDG_cipherclassinfo*;
-using TDG_blockcipherclass = const TDG_blockcipherclassinfo*;
-
-template <class T>
-TDG_cipherclass CipherClassOf()
-{
-    struct Info final : TDG_cipherclassinfo {
-        std::int32_t GetId() const override { return T::GetId(); }
-        std::string GetAlgorithm() const override { return T::GetAlgorithm(); }
-        std::int32_t GetMaxKeySize() const override { return T::GetMaxKeySize(); }
-        bool SelfTest() const override { return T::SelfTest(); }
-        TDG_cipher* Create(rtl::TComponent* AOwner) const override { return new T(AOwner); }
-    };
-    static const Info info;
-    return &info;
-}
-
-template <class T>
-TDG_blockcipherclass BlockCipherClassOf()
-{
-    struct Info final : TDG_blockcipherclassinfo {
-        std::int32_t GetId() const override { return T::GetId(); }
-        std::string GetAlgorithm() const override { return T::GetAlgorithm(); }
-        std::int32_t GetMaxKeySize() const override { return T::GetMaxKeySize(); }
-        bool SelfTest() const override { return T::SelfTest(); }
-        TDG_cipher* Create(rtl::TComponent* AOwner) const override { return new T(AOwner); }
-        std::int32_t GetBlockSize() const override { return T::GetBlockSize(); }
-    };
-    static const Info info;
-    return &info;
-}
-
 // Base of the symmetric ciphers: key setup with a size check, keys from a
 // hashed text, stream and string encryption. The cipher operations themselves
 // do nothing here; a concrete cipher overrides them and ClassType.
-class TDG_cipher : public rtl::TComponent {
+class TDG_cipher : public TDG_algorithm {
 public:
     // Starts wiped. C++ runs only this class's Wipe here; a descendant's own
     // state starts zero through its member initialisers.
@@ -204,12 +231,12 @@ public:
     static std::int32_t GetMaxKeySize() { return -1; }  // bits; negative: no upper bound
     static bool SelfTest() { return false; }
 
-    virtual TDG_cipherclass ClassType() const { return CipherClassOf<TDG_cipher>(); }
+    TDG_cipherclass ClassType() const override { return CipherClassOf<TDG_cipher>(); }
 
     // Checks the key size (bits: not 0, a multiple of 4, at most MaxKeySize
     // compared unsigned) and marks the object initialised.
     virtual void Init(const void* Key, std::uint32_t Size, const void* InitVector);
-    virtual void Wipe();
+    void Wipe() override;
     virtual void Reset() {}
     virtual void Encrypt(const void* /*Indata*/, void* /*Outdata*/, std::uint32_t /*Size*/) {}
     virtual void Decrypt(const void* /*Indata*/, void* /*Outdata*/, std::uint32_t /*Size*/) {}
@@ -229,29 +256,11 @@ public:
     std::uint32_t EncryptStream(rtl::TStream& InStream, rtl::TStream& OutStream, std::uint32_t Size);
     std::uint32_t DecryptStream(rtl::TStream& InStream, rtl::TStream& OutStream, std::uint32_t Size);
 
-    std::int32_t Id() const { return ReadId(); }
-    void SetId(std::int32_t Value) { IgnoreIntValue(Value); }
-    std::string Algorithm() const { return ReadAlgorithm(); }
-    void SetAlgorithm(const std::string& Value) { IgnoreStrValue(Value); }
     std::int32_t MaxKeySize() const { return ReadMaxKeySize(); }
     void SetMaxKeySize(std::int32_t Value) { IgnoreIntValue(Value); }
 
-    bool Initialized = false;
-
 protected:
-    std::int32_t ReadId() const { return ClassType()->GetId(); }
-    std::string ReadAlgorithm() const { return ClassType()->GetAlgorithm(); }
     std::int32_t ReadMaxKeySize() const { return ClassType()->GetMaxKeySize(); }
-    void IgnoreIntValue(std::int32_t) {}
-    void IgnoreStrValue(const std::string&) {}
-
-    // As for the hash classes: a class that overrides Wipe calls this from
-    // its own destructor.
-    void WipeIfInitialized()
-    {
-        if (Initialized)
-            Wipe();
-    }
 
 private:
     template <class Op>

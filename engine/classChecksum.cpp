@@ -11,17 +11,15 @@
 #include <exception>
 #include <vector>
 
-TTolvaneChecksum::TTolvaneChecksum(TTolvane* owner) : TTolvaneBase(owner), Hash(nullptr)
+TTolvaneChecksum::TTolvaneChecksum(TTolvane* owner) : TTolvaneBase(owner)
 {
     BufferSize = 1024;
     Buffer.resize(static_cast<std::size_t>(BufferSize));
-    Hash = new TDG_md5(nullptr);
+    Hash = std::make_unique<TDG_md5>(nullptr);
 }
 
-TTolvaneChecksum::~TTolvaneChecksum()
-{
-    delete Hash;
-}
+// Here, where TDG_md5 is complete.
+TTolvaneChecksum::~TTolvaneChecksum() = default;
 
 void TTolvaneChecksum::Execute()
 {
@@ -66,20 +64,11 @@ void TTolvaneChecksum::Execute()
                 text += hex[b & 15];
             }
         }
-    } catch (...) {
-        // The first failure is the one reported; the hash never keeps file
-        // data past the run.
-        try {
-            input.Close();
-        } catch (...) {
-        }
-        Hash->Wipe();
-        throw;
-    }
-
-    try {
         input.Close();
     } catch (...) {
+        // The hash never keeps file data past the run. A file still open is
+        // closed by its destructor, which raises nothing, so the first
+        // failure is the one reported.
         Hash->Wipe();
         throw;
     }

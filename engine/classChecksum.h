@@ -3,6 +3,7 @@
 
 #include "engine/classTolvaneBase.h"
 
+#include <memory>
 #include <string>
 
 class TDG_md5;
@@ -18,5 +19,5 @@ public:
 
     std::string FileName;      // the file to hash
     std::string ChecksumText;  // result of the last run; empty unless it succeeded or was cancelled
-    TDG_md5* Hash;             // owned
+    std::unique_ptr<TDG_md5> Hash;
 };

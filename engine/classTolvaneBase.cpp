@@ -6,5 +6,5 @@ TTolvaneBase::TTolvaneBase(TTolvane* owner) : Owner(owner), BufferSize(0) {}
 
 TTolvaneMessages* TTolvaneBase::GetMessages() const
 {
-    return Owner->Messages;
+    return Owner->Messages.get();
 }

@@ -14,12 +14,12 @@ std::function<void()> TTolvane::ProcessMessages;
 TTolvane::TTolvane()
 {
     try {
-        Split = new TSplit(this);
-        Join = new TJoin(this);
-        Checksum = new TTolvaneChecksum(this);
-        Compare = new TCompare(this);
-        Utils = new TTolvaneUtils(this);
-        Messages = new TTolvaneMessages();
+        Split = std::make_unique<TSplit>(this);
+        Join = std::make_unique<TJoin>(this);
+        Checksum = std::make_unique<TTolvaneChecksum>(this);
+        Compare = std::make_unique<TCompare>(this);
+        Utils = std::make_unique<TTolvaneUtils>(this);
+        Messages = std::make_unique<TTolvaneMessages>();
     } catch (...) {
         FreeParts();
         throw;
@@ -33,12 +33,12 @@ TTolvane::~TTolvane()
 
 void TTolvane::FreeParts()
 {
-    delete Split;
-    delete Join;
-    delete Checksum;
-    delete Compare;
-    delete Utils;
-    delete Messages;
+    Split.reset();
+    Join.reset();
+    Checksum.reset();
+    Compare.reset();
+    Utils.reset();
+    Messages.reset();
 }
 
 void TTolvane::DoProgress(const std::string& lStatusCaption, long double lprogress)

@@ -3,6 +3,7 @@
 // carries the progress event and the pause and cancel flags.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class TSplit;
@@ -33,12 +34,12 @@ public:
     // True while any operation's Execute is running.
     bool Running() const { return FRunning; }
 
-    TSplit* Split = nullptr;
-    TJoin* Join = nullptr;
-    TTolvaneChecksum* Checksum = nullptr;
-    TCompare* Compare = nullptr;
-    TTolvaneUtils* Utils = nullptr;
-    TTolvaneMessages* Messages = nullptr;
+    std::unique_ptr<TSplit> Split;
+    std::unique_ptr<TJoin> Join;
+    std::unique_ptr<TTolvaneChecksum> Checksum;
+    std::unique_ptr<TCompare> Compare;
+    std::unique_ptr<TTolvaneUtils> Utils;
+    std::unique_ptr<TTolvaneMessages> Messages;
     bool Cancelled = false;
     bool Paused = false;
     TShowProgress OnProgress;
@@ -61,6 +62,8 @@ public:
     };
 
 private:
+    // Frees the parts in the order of their creation; the members alone would
+    // go in reverse.
     void FreeParts();
     bool FRunning = false;
 };

@@ -9,16 +9,8 @@ std::int64_t TTolvaneUtils::GetFileSize(const std::string& Name)
 {
     rtl::TUntypedFile f;
     f.Reset(Name);
-    std::int64_t size;
-    try {
-        size = f.FileSize();
-    } catch (...) {
-        try {
-            f.Close();
-        } catch (...) {
-        }
-        throw;
-    }
+    // A failure to measure leaves the closing to the destructor.
+    const std::int64_t size = f.FileSize();
     f.Close();
     return size;
 }
@@ -72,12 +64,6 @@ std::int64_t TTolvaneUtils::ParseSplitSize(const std::string& Text, TSplitUnits 
 
 // ---- The web-site launcher ----
 
-#include <cerrno>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
-
 std::string TolvaneBrowserAlternativesPath = "/etc/alternatives/x-www-browser";
 
 namespace {
@@ -85,55 +71,21 @@ namespace {
 const char* const kProductSite = "https://www.tolvane.example";
 const char* const kMakerSite = "https://www.quillory.example";
 
-// Runs a command line through /bin/sh -c, in the program's environment and
-// with its standard output and error; returns the wait status, or -1 when
-// the shell could not be started.
-int RunShell(const std::string& commandLine)
-{
-    char sh[] = "sh";
-    char dashC[] = "-c";
-    std::string command = commandLine;
-    char* argv[] = {sh, dashC, command.data(), nullptr};
-    pid_t pid;
-    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0)
-        return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR)
-            return -1;
-    return status;
-}
-
-// The start command hands the address to the shell unquoted: only letters,
-// digits and ".-:/" may pass, and no leading "-" that a browser would take
-// for an option.
-bool SafeAddress(const std::string& url)
-{
-    if (url.empty() || url.front() == '-')
-        return false;
-    for (const char c : url) {
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        const bool digit = c >= '0' && c <= '9';
-        if (!letter && !digit && c != '.' && c != '-' && c != ':' && c != '/')
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool TTolvaneUtils::OpenURL(const std::string& URL)
 {
-    if (!SafeAddress(URL))
+    // The start command hands the address to the shell unquoted.
+    if (!rtl::SafeAddress(URL))
         return false;
     std::string browser;
-    if (RunShell("which xdg-open") == 0)
+    if (rtl::RunShell("which xdg-open") == 0)
         browser = "xdg-open";
     else if (rtl::FileExists(TolvaneBrowserAlternativesPath))
         browser = TolvaneBrowserAlternativesPath;
     else
         for (const char* name : {"firefox", "konqueror", "opera", "mozilla"})
-            if (RunShell(std::string("which ") + name) == 0) {
+            if (rtl::RunShell(std::string("which ") + name) == 0) {
                 browser = name;
                 break;
             }
@@ -141,7 +93,7 @@ bool TTolvaneUtils::OpenURL(const std::string& URL)
         return false;
     // The trailing "&" lets the shell start the browser in the background
     // and end at once.
-    RunShell(rtl::ShortString(browser + " ") + URL + "&");
+    rtl::RunShell(rtl::ShortString(browser + " ") + URL + "&");
     return true;
 }
 

@@ -3,9 +3,13 @@
 #include <cerrno>
 #include <chrono>
 #include <limits>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace rtl {
 
@@ -189,6 +193,35 @@ std::string ExtractFilePath(const std::string& name)
 void Sleep(unsigned milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+int RunShell(const std::string& commandLine)
+{
+    char sh[] = "sh";
+    char dashC[] = "-c";
+    std::string command = commandLine;
+    char* argv[] = {sh, dashC, command.data(), nullptr};
+    pid_t pid;
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0)
+        return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    return status;
+}
+
+bool SafeAddress(const std::string& address)
+{
+    if (address.empty() || address.front() == '-')
+        return false;
+    for (const char c : address) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool digit = c >= '0' && c <= '9';
+        if (!letter && !digit && c != '.' && c != '-' && c != ':' && c != '/')
+            return false;
+    }
+    return true;
 }
 
 }  // namespace rtl

@@ -1,5 +1,6 @@
 #pragma once
-// Exceptions, conversions, names and file-system helpers of the run-time layer.
+// Exceptions, conversions, names, file-system helpers, sleep and the system
+// shell of the run-time layer.
 
 #include <cstdint>
 #include <exception>
@@ -80,5 +81,14 @@ std::string ExtractFileName(const std::string& name);
 std::string ExtractFilePath(const std::string& name);
 
 void Sleep(unsigned milliseconds);
+
+// Runs a command line through /bin/sh -c, in the program's environment and
+// with its standard output and error; waits for the shell and returns its
+// wait status, or -1 when the shell could not be started.
+int RunShell(const std::string& commandLine);
+// True when Address may stand unquoted in a shell command line: not empty,
+// only letters, digits and ".-:/", and no leading "-" that a program would
+// take for an option.
+bool SafeAddress(const std::string& address);
 
 }  // namespace rtl

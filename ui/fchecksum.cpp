@@ -65,7 +65,7 @@ void TFormChecksum::ButtonStartClick()
         return;
     }
 
-    TTolvaneChecksum* checksum = TolvaneEngine->Checksum;
+    TTolvaneChecksum* checksum = TolvaneEngine->Checksum.get();
     EditChecksum->SetText(Str(TolvaneEngine->Messages->sUnknown));
     RunUnderProgress("Working...", [this, checksum] {
         checksum->FileName = FileNameFromQt(EditFilename->Text());

@@ -65,7 +65,7 @@ void TFormCompare::ButtonFile2Click()
 
 QString TFormCompare::OutcomeText(bool Cancelled, std::int64_t CompareResult)
 {
-    const TTolvaneMessages* m = TolvaneEngine->Messages;
+    const TTolvaneMessages* m = TolvaneEngine->Messages.get();
     if (Cancelled)
         return Str(m->sOperationCancelled);
     if (CompareResult == -2)
@@ -84,7 +84,7 @@ void TFormCompare::ButtonStartClick()
         return;
     }
 
-    TCompare* compare = TolvaneEngine->Compare;
+    TCompare* compare = TolvaneEngine->Compare.get();
     RunUnderProgress("", [this, compare] {
         compare->FileName1 = FileNameFromQt(EditFile1->Text());
         compare->FileName2 = FileNameFromQt(EditFile2->Text());

@@ -51,7 +51,7 @@ void TFormJoin::ButtonInputFileClick()
     OpenDialog->SetTitle(QStringLiteral("Select the first input file"));
     if (!ExecuteDialog(OpenDialog))
         return;
-    TJoin* join = TolvaneEngine->Join;
+    TJoin* join = TolvaneEngine->Join.get();
     join->FileName = OpenDialog->FileName;
     EditInputFile->SetText(FileNameToQt(join->GetPieceName(1)));
     EditOutputFile->SetText(FileNameToQt(join->GetOutputFileName()));
@@ -63,7 +63,7 @@ void TFormJoin::ButtonOutputFileClick()
 {
     if (RefuseWhileRunning())
         return;
-    TJoin* join = TolvaneEngine->Join;
+    TJoin* join = TolvaneEngine->Join.get();
     if (join->OutputDir.empty())
         DirectoryDialog->FileName = FolderOf(join->GetPieceName(1));  // none before a piece is chosen
     if (!ExecuteDialog(DirectoryDialog))
@@ -83,7 +83,7 @@ void TFormJoin::ButtonStartClick()
 {
     if (RefuseStartWhileRunning())
         return;
-    TJoin* join = TolvaneEngine->Join;
+    TJoin* join = TolvaneEngine->Join.get();
     if (join->FileNameEmpty()) {
         ShowMessage(QStringLiteral("Please specify an input file first."));
         return;

@@ -48,7 +48,7 @@ void TFormSplit::ButtonInputFileClick()
         return;
     if (!ExecuteDialog(OpenDialog))
         return;
-    TSplit* split = TolvaneEngine->Split;
+    TSplit* split = TolvaneEngine->Split.get();
     split->FileName = OpenDialog->FileName;
     EditInputFile->SetText(FileNameToQt(split->FileName));
     EditOutputFile->SetText(FileNameToQt(split->GetPieceName(1)));
@@ -58,7 +58,7 @@ void TFormSplit::ButtonOutputFileClick()
 {
     if (RefuseWhileRunning())
         return;
-    TSplit* split = TolvaneEngine->Split;
+    TSplit* split = TolvaneEngine->Split.get();
     if (split->OutputDir.empty())
         DirectoryDialog->FileName = FolderOf(split->FileName);
     if (!ExecuteDialog(DirectoryDialog))
@@ -80,7 +80,7 @@ void TFormSplit::ButtonStartClick()
     case 2: units = uGigabytes; break;
     default: throw rtl::Exception(TolvaneEngine->Messages->sSelectUnitsFirst);
     }
-    TSplit* split = TolvaneEngine->Split;
+    TSplit* split = TolvaneEngine->Split.get();
     split->SplitSize = TolvaneEngine->Utils->ParseSplitSize(rtl::ShortString(StdStr(EditSplitFileSize->Text())), units);
     if (split->FileNameEmpty()) {
         ShowMessage(Str(TolvaneEngine->Messages->sNoSourceFile));

@@ -215,6 +215,7 @@ TEST_P(ChecksumFaults, RaiseTheIoErrorLeaveNoTextAndDoNotSpoilTheNextRun)
     {
         ScriptedFaults faults;
         faults.Add(c.kind, "input.bin", c.err, c.fromCall);
+        const std::size_t descriptors = testsupport::OpenDescriptors();
         try {
             Op().Execute();
             FAIL() << c.name << ": no exception";
@@ -224,9 +225,7 @@ TEST_P(ChecksumFaults, RaiseTheIoErrorLeaveNoTextAndDoNotSpoilTheNextRun)
         EXPECT_TRUE(Op().ChecksumText.empty()) << c.name;
         EXPECT_EQ(!Reports.empty(), c.reported) << c.name;
         // Every successful open was closed again, also on the failing path.
-        const int opened = faults.Count(ScriptedFaults::kOpenRead) -
-                           (c.kind == ScriptedFaults::kOpenRead ? 1 : 0);
-        EXPECT_EQ(faults.Count(ScriptedFaults::kClose), opened) << c.name;
+        EXPECT_EQ(testsupport::OpenDescriptors(), descriptors) << c.name;
         if (c.reported) {
             EXPECT_FALSE(Op().Hash->Initialized) << c.name;
         }
@@ -288,11 +287,11 @@ TEST_F(ChecksumTest, ProgressHandlersExceptionPassesAfterCleanUp)
         if (count == 2)
             throw rtl::Exception("handler failed");
     };
-    ScriptedFaults counter;
+    const std::size_t descriptors = testsupport::OpenDescriptors();
     EXPECT_THROW(Op().Execute(), rtl::Exception);
     EXPECT_TRUE(Op().ChecksumText.empty());
     EXPECT_FALSE(Op().Hash->Initialized);
-    EXPECT_EQ(counter.Count(ScriptedFaults::kClose), counter.Count(ScriptedFaults::kOpenRead));
+    EXPECT_EQ(testsupport::OpenDescriptors(), descriptors);
     OnReport = nullptr;
     Op().Execute();
     EXPECT_EQ(Op().ChecksumText, SystemChecksum(path));

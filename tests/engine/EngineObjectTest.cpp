@@ -38,7 +38,7 @@ TEST(EngineLifetime, InitialisationCreatesTheEngineAndFinalisationClearsIt)
     EXPECT_FALSE(static_cast<bool>(TolvaneEngine->OnProgress));
     EXPECT_EQ(TolvaneEngine->Split->Owner, TolvaneEngine);
     EXPECT_EQ(TolvaneEngine->Utils->Owner, TolvaneEngine);
-    EXPECT_EQ(TolvaneEngine->Split->GetMessages(), TolvaneEngine->Messages);
+    EXPECT_EQ(TolvaneEngine->Split->GetMessages(), TolvaneEngine->Messages.get());
     classTolvaneMain_Finalize();
     EXPECT_EQ(TolvaneEngine, nullptr);
     classTolvaneMain_Finalize();  // a second finalisation does nothing

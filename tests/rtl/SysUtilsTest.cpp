@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <ostream>
+#include <sys/wait.h>
 
 using rtl::TryStrToInt64;
 
@@ -87,5 +90,73 @@ TEST(InOutError, MapsErrnoToItsShortText)
     EXPECT_EQ(rtl::EInOutError::FromErrno(EBADF).Message(), "File not open");
     EXPECT_EQ(rtl::EInOutError(rtl::ioReadPastEnd).Message(), "Read past end of file");
 }
+
+struct ShellCase {
+    const char* command;
+    bool exited;  // else ended by a signal
+    int code;     // the exit status, or the signal
+};
+
+class RunShellTest : public ::testing::TestWithParam<ShellCase> {};
+
+TEST_P(RunShellTest, GivesTheShellsWaitStatus)
+{
+    const ShellCase& c = GetParam();
+    const int status = rtl::RunShell(c.command);
+    if (c.exited) {
+        ASSERT_TRUE(WIFEXITED(status)) << c.command;
+        EXPECT_EQ(WEXITSTATUS(status), c.code) << c.command;
+    } else {
+        ASSERT_TRUE(WIFSIGNALED(status)) << c.command;
+        EXPECT_EQ(WTERMSIG(status), c.code) << c.command;
+    }
+    EXPECT_EQ(status == 0, c.exited && c.code == 0) << c.command;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, RunShellTest,
+                         ::testing::Values(ShellCase{"exit 0", true, 0}, ShellCase{"exit 3", true, 3},
+                                           ShellCase{"kill -9 $$", false, 9},
+                                           // The whole line reaches the shell as one command line.
+                                           ShellCase{"test \"a b\" = 'a b' && exit 5", true, 5}));
+
+TEST(RunShell, RunsInTheProgramsEnvironment)
+{
+    ASSERT_EQ(::setenv("TOLVANE_SHELL_TEST", "here", 1), 0);
+    EXPECT_EQ(rtl::RunShell("[ \"$TOLVANE_SHELL_TEST\" = here ]"), 0);
+    ::unsetenv("TOLVANE_SHELL_TEST");
+    EXPECT_NE(rtl::RunShell("[ \"$TOLVANE_SHELL_TEST\" = here ]"), 0);
+}
+
+struct AddressCase {
+    const char* address;
+    bool safe;
+};
+
+void PrintTo(const AddressCase& c, std::ostream* os)
+{
+    *os << '"' << c.address << '"';
+}
+
+class SafeAddressTest : public ::testing::TestWithParam<AddressCase> {};
+
+// Anything that could change a shell command line, or be taken for an
+// option, is refused.
+TEST_P(SafeAddressTest, LetsOnlyPlainAddressesPass)
+{
+    EXPECT_EQ(rtl::SafeAddress(GetParam().address), GetParam().safe);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, SafeAddressTest,
+    ::testing::Values(AddressCase{"https://www.tolvane.example", true},
+                      AddressCase{"http://host-1.example:8080/path/page.html", true},
+                      AddressCase{"https://www.tolvane.example extra", false},
+                      AddressCase{"https://a.example;touch x", false}, AddressCase{"https://a.example&", false},
+                      AddressCase{"https://a.example|cat", false}, AddressCase{"$(id)", false},
+                      AddressCase{"`id`", false}, AddressCase{"https://a.example/?q=1", false},
+                      AddressCase{"https://a.example/'", false}, AddressCase{"https://a\"b", false},
+                      AddressCase{"https://a.example>out", false}, AddressCase{"https://a.example\nid", false},
+                      AddressCase{"", false}, AddressCase{"--new-window", false},
+                      AddressCase{"https://a.example/\xc3\xa9", false}));
 
 }  // namespace

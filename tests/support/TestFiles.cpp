@@ -129,6 +129,11 @@ std::vector<std::string> ListDir(const std::string& folder)
     return out;
 }
 
+std::size_t OpenDescriptors()
+{
+    return ListDir("/proc/self/fd").size();
+}
+
 std::string RunCommand(const std::string& command)
 {
     std::string out;

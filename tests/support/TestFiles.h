@@ -40,6 +40,8 @@ bool Exists(const std::string& name);
 void MakeDir(const std::string& name);
 // Names of the entries of a folder, sorted.
 std::vector<std::string> ListDir(const std::string& folder);
+// File descriptors this process holds open.
+std::size_t OpenDescriptors();
 // Runs a shell command and returns what it printed; fails the test on error.
 std::string RunCommand(const std::string& command);
 
