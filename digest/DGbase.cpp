@@ -60,6 +60,28 @@ void BurnBytes(void* p, std::size_t n, std::uint8_t value)
     __asm__ __volatile__("" : : "r"(p) : "memory");
 }
 
+// Reads Size bytes of Stream in chunks of 8192 and hands each chunk to Fn
+// with the count the stream gave, kept within what was asked for: a stream
+// that claims more (or a negative count) must not make Fn read past the buffer.
+template <class Fn>
+void ForEachChunk(rtl::TStream& Stream, std::uint32_t Size, Fn fn)
+{
+    constexpr std::uint32_t kChunk = 8192;
+    std::array<std::uint8_t, kChunk> buffer;
+    auto pass = [&](std::uint32_t want) {
+        std::int64_t got = Stream.Read(buffer.data(), want);
+        if (got < 0)
+            got = 0;
+        if (got > want)
+            got = want;
+        fn(buffer.data(), static_cast<std::uint32_t>(got));
+    };
+    for (std::uint32_t i = Size / kChunk; i > 0; --i)
+        pass(kChunk);
+    if (Size % kChunk != 0)
+        pass(Size % kChunk);
+}
+
 }  // namespace
 
 TDG_hash::~TDG_hash()
@@ -69,24 +91,7 @@ TDG_hash::~TDG_hash()
 
 void TDG_hash::UpdateStream(rtl::TStream& Stream, std::uint32_t Size)
 {
-    constexpr std::uint32_t kChunk = 8192;
-    std::array<std::uint8_t, kChunk> buffer;
-
-    auto pass = [&](std::uint32_t want) {
-        std::int64_t got = Stream.Read(buffer.data(), want);
-        // A stream that claims more than asked for (or a negative count)
-        // must not make Update read past the buffer.
-        if (got < 0)
-            got = 0;
-        if (got > want)
-            got = want;
-        Update(buffer.data(), static_cast<std::uint32_t>(got));
-    };
-
-    for (std::uint32_t i = Size / kChunk; i > 0; --i)
-        pass(kChunk);
-    if (Size % kChunk != 0)
-        pass(Size % kChunk);
+    ForEachChunk(Stream, Size, [this](std::uint8_t* p, std::uint32_t n) { Update(p, n); });
 }
 
 void TDG_hash::UpdateStr(const std::string& Str)
@@ -171,26 +176,12 @@ void TDG_cipher::InitFromHashedKey(const std::string& Key, TDG_hashclass HashTyp
 template <class Op>
 std::uint32_t TDG_cipher::StreamPasses(rtl::TStream& InStream, rtl::TStream& OutStream, std::uint32_t Size, Op op)
 {
-    constexpr std::uint32_t kChunk = 8192;
-    std::array<std::uint8_t, kChunk> buffer;
     std::uint32_t total = 0;
-
-    auto pass = [&](std::uint32_t want) {
-        std::int64_t got = InStream.Read(buffer.data(), want);
-        if (got < 0)
-            got = 0;
-        if (got > want)
-            got = want;
-        const auto n = static_cast<std::uint32_t>(got);
+    ForEachChunk(InStream, Size, [&](std::uint8_t* p, std::uint32_t n) {
         total += n;
-        op(buffer.data(), n);
-        OutStream.Write(buffer.data(), n);
-    };
-
-    for (std::uint32_t i = Size / kChunk; i > 0; --i)
-        pass(kChunk);
-    if (Size % kChunk != 0)
-        pass(Size % kChunk);
+        op(p, n);
+        OutStream.Write(p, n);
+    });
     return total;
 }
 
