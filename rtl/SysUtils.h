@@ -72,6 +72,15 @@ bool EntryExists(const std::string& name);
 // True for an existing regular file (after following links).
 bool FileExists(const std::string& name);
 bool DirectoryExists(const std::string& name);
+// A file's identity: two names with the same identity name one file.
+struct TFileId {
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    bool operator==(const TFileId&) const = default;
+};
+// The identity of the file that Name refers to, links followed; false when
+// Name refers to none.
+bool GetFileId(const std::string& name, TFileId& id);
 // Deletes a file (never a folder); false when nothing was deleted.
 bool DeleteFile(const std::string& name);
 // The part after the last slash or backslash, or all of Name.

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -531,5 +532,69 @@ TEST_P(JoinFullDrive, ReportsTheFullDestinationAndKeepsWhatFitted)
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, JoinFullDrive, ::testing::Values(1500000u, 2500000u));
+
+}  // namespace
+
+namespace {
+
+struct CrossDriveCase {
+    const char* name;
+    bool acrossFileSystems;  // pieces on the build tree's disk, output in /dev/shm
+    std::vector<std::size_t> sizes;
+    int liftAtReport;  // the report at which space comes back; 0: never
+};
+
+// The drive holding the output fills after 106496 bytes, in the middle of a
+// stretch that the copy moves at once.
+class JoinFullDestination : public JoinTest, public ::testing::WithParamInterface<CrossDriveCase> {};
+
+TEST_P(JoinFullDestination, NeverSkipsAByteAndReportsWhatDidNotFit)
+{
+    const CrossDriveCase& c = GetParam();
+    testsupport::TempDir disk(testsupport::WorkingFolder());
+    const testsupport::TempDir memory("/dev/shm");
+    if (c.acrossFileSystems && testsupport::DeviceOf(disk.Path()) == testsupport::DeviceOf(memory.Path()))
+        GTEST_SKIP() << "/dev/shm is on the build tree's file system";
+    const std::string x = disk / "x";
+    const auto pieces = MakePieces(x, c.sizes);
+    const std::string outDir = c.acrossFileSystems ? memory.Path() : disk / "out";
+    if (!c.acrossFileSystems)
+        testsupport::MakeDir(outDir);
+    Join().FileName = x + ".001";
+    Join().OutputDir = outDir;
+    std::optional<testsupport::FileSizeLimit> limit(std::in_place, 106496);
+    OnReport = [&](int count) {
+        if (count == c.liftAtReport)
+            limit.reset();
+    };
+
+    std::string message = "(completed)";
+    try {
+        Join().Execute();
+    } catch (const rtl::Exception& e) {
+        message = e.Message();
+    }
+    limit.reset();
+
+    const Bytes all = Concat(pieces);
+    const Bytes out = ReadFile(outDir + "/x");
+    if (c.liftAtReport != 0) {
+        EXPECT_EQ(message, "(completed)");
+        EXPECT_EQ(out, all);
+    } else {
+        EXPECT_EQ(message, "Destination drive full or not ready");
+        EXPECT_EQ(out.size(), 106496u);
+        EXPECT_EQ(out, Prefix(all, out.size()));
+    }
+    ExpectPiecesUnchanged(x, pieces);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , JoinFullDestination,
+    ::testing::Values(CrossDriveCase{"ThroughMemoryStaysFull", true, {120000}, 0},
+                      CrossDriveCase{"ThroughMemorySpaceComesBack", true, {300000, 50000}, 2},
+                      CrossDriveCase{"InTheKernelStaysFull", false, {120000}, 0},
+                      CrossDriveCase{"InTheKernelSpaceComesBack", false, {300000, 50000}, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -42,6 +42,16 @@ void MakeDir(const std::string& name);
 std::vector<std::string> ListDir(const std::string& folder);
 // Runs a shell command and returns what it printed; fails the test on error.
 std::string RunCommand(const std::string& command);
+// The folder the test runs in, inside the build tree: a disk, unlike /dev/shm.
+std::string WorkingFolder();
+// The device that holds Name (links followed); 0 when missing.
+std::uint64_t DeviceOf(const std::string& name);
+
+// Runs Body where file permissions apply: here when this process is not root,
+// else in a forked child that drops to the user nobody (the folders it uses
+// must let others in). A failure inside the child fails the test. Returns an
+// empty text, or why Body could not run unprivileged.
+std::string RunUnprivileged(const std::function<void()>& body);
 
 // Limits the size of every file this process writes, as a full drive would:
 // writes past the limit fail with EFBIG instead of raising a signal.
