@@ -504,6 +504,38 @@ TEST_P(CopyFromFullDrive, CountsAddUpToAnExactPrefixOfTheSource)
     }
 }
 
+class CopyFromAfterAShortWrite : public ::testing::TestWithParam<bool> {};
+
+TEST_P(CopyFromAfterAShortWrite, TheNextCallGoesOnWithTheFirstByteNotWritten)
+{
+    TempDir disk(testsupport::WorkingFolder());
+    const TempDir memory("/dev/shm");
+    const std::string target = (GetParam() ? memory : disk) / "out";
+    const auto data = testsupport::PatternBytes(100000);
+    testsupport::WriteFile(disk / "in", data);
+    ScriptedFaults faults;
+    faults.Add(ScriptedFaults::kShortWrite, "/out", 1000, 3);
+    faults.Add(ScriptedFaults::kShortWrite, "/out", 1 << 20, 4);  // and then no more
+    CopyFiles files(disk / "in", target);
+    std::int64_t read = 0;
+    std::int64_t written = 0;
+    std::int64_t total = 0;
+    std::vector<std::int64_t> counts;
+    do {
+        files.out.CopyFrom(files.in, 16384, read, written);
+        total += written;
+        counts.push_back(written);
+    } while (read != 0);
+    ASSERT_GE(counts.size(), 3u);
+    EXPECT_EQ(counts[2], 1000);
+    files.out.Close();
+    EXPECT_EQ(total, 100000);
+    EXPECT_EQ(testsupport::ReadFile(target), data);
+}
+
+INSTANTIATE_TEST_SUITE_P(, CopyFromAfterAShortWrite, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "ThroughMemory" : "InTheKernel"); });
+
 INSTANTIATE_TEST_SUITE_P(, CopyFromFullDrive,
                          ::testing::Values(CopyFullCase{"KernelStays", false, TFull::Stays},
                                            CopyFullCase{"KernelSpaceComesBack", false, TFull::SpaceComesBack},
