@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -596,5 +597,114 @@ INSTANTIATE_TEST_SUITE_P(
                       CrossDriveCase{"InTheKernelStaysFull", false, {120000}, 0},
                       CrossDriveCase{"InTheKernelSpaceComesBack", false, {300000, 50000}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+struct OutputLinkCase {
+    const char* name;
+    int piece;  // the piece that the output name refers to
+    bool symbolic;
+};
+
+class JoinOutputIsAPiece : public JoinTest, public ::testing::WithParamInterface<OutputLinkCase> {};
+
+TEST_P(JoinOutputIsAPiece, IsRefusedBeforeAnythingIsOpenedForWriting)
+{
+    const OutputLinkCase& c = GetParam();
+    const std::string x = Dir / "x";
+    const auto pieces = MakePieces(x, {20000, 20000, 300});
+    WriteFile(x, std::string("taken"));  // so the output is x.joined
+    const std::string piece = x + TTolvaneUtils::PieceNumberSuffix(c.piece);
+    const std::string output = x + ".joined";
+    ASSERT_EQ(c.symbolic ? ::symlink(piece.c_str(), output.c_str()) : ::link(piece.c_str(), output.c_str()), 0);
+    Join().FileName = x + ".001";
+    ASSERT_EQ(Join().GetOutputFileName(), output);
+
+    try {
+        testsupport::FileSizeLimit limit(1 << 20);
+        Join().Execute();
+        FAIL() << "no exception";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), "The output file is one of the pieces: " + output);
+    }
+    ExpectPiecesUnchanged(x, pieces);
+    EXPECT_EQ(ReadFile(output), pieces[c.piece - 1]);
+    EXPECT_TRUE(Reports.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(, JoinOutputIsAPiece,
+                         ::testing::Values(OutputLinkCase{"SymbolicLinkToPieceOne", 1, true},
+                                           OutputLinkCase{"SymbolicLinkToAPieceStillToRead", 2, true},
+                                           OutputLinkCase{"HardLinkToPieceOne", 1, false},
+                                           OutputLinkCase{"HardLinkToAPieceStillToRead", 3, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The output folder is removed, or moved away, while the output is written.
+class JoinOutputGone : public JoinTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(JoinOutputGone, FailsInsteadOfCompleting)
+{
+    const bool removed = GetParam();
+    const std::string x = Dir / "x";
+    const auto pieces = MakePieces(x, {40000, 40000});
+    const std::string out = Dir / "out";
+    testsupport::MakeDir(out);
+    Join().FileName = x + ".001";
+    Join().OutputDir = out;
+    OnReport = [&](int count) {
+        if (count != 2)
+            return;
+        if (removed)
+            std::filesystem::remove_all(out);
+        else
+            std::filesystem::rename(out, Dir / "moved");
+    };
+
+    try {
+        Join().Execute();
+        FAIL() << "no exception";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), "The output file no longer exists: " + out + "/x");
+    }
+    EXPECT_FALSE(TolvaneEngine->Cancelled);
+    ExpectPiecesUnchanged(x, pieces);
+    EXPECT_FALSE(testsupport::Exists(x));
+    EXPECT_FALSE(testsupport::Exists(out));
+}
+
+INSTANTIATE_TEST_SUITE_P(, JoinOutputGone, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "Removed" : "Moved"); });
+
+TEST_F(JoinTest, SettingsChangedDuringTheRunWaitForTheNextRun)
+{
+    const std::string x = Dir / "x";
+    const std::string y = Dir / "y";
+    const auto pieces = MakePieces(x, {20000, 20000, 20000});
+    MakePieces(y, {1000, 2000, 3000, 4000});
+    testsupport::MakeDir(Dir / "elsewhere");
+    Join().FileName = x + ".001";
+    std::string refused;
+    OnReport = [&](int count) {
+        if (count != 2)
+            return;
+        Join().FileName = y + ".001";
+        Join().OutputDir = Dir / "elsewhere";
+        try {
+            Join().Execute();
+        } catch (const rtl::Exception& e) {
+            refused = e.Message();
+        }
+    };
+
+    Join().Execute();
+
+    EXPECT_EQ(refused, "Another operation is running.");
+    EXPECT_EQ(ReadFile(x), Concat(pieces));
+    EXPECT_TRUE(ListDir(Dir / "elsewhere").empty());
+    EXPECT_FALSE(testsupport::Exists(y));
+    EXPECT_EQ(Join().FileName, y + ".001");  // the caller's values stay
+}
 
 }  // namespace
