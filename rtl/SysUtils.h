@@ -90,4 +90,9 @@ std::string ExtractFilePath(const std::string& name);
 
 void Sleep(unsigned milliseconds);
 
+// Called at start-up: a write past the file-size limit (ulimit -f) then fails
+// with EFBIG, which the file calls report as a full drive, instead of ending
+// the process with SIGXFSZ.
+void IgnoreFileSizeSignal();
+
 }  // namespace rtl
