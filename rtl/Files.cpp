@@ -293,7 +293,8 @@ bool TUntypedFile::Flush()
     if (!FWriting || FBufferEnd == 0)
         return true;
     int err;
-    const auto taken = static_cast<std::size_t>(WriteDirect(FBuffer.data(), static_cast<std::int64_t>(FBufferEnd), err));
+    const auto gathered = static_cast<std::int64_t>(FBufferEnd);
+    const auto taken = static_cast<std::size_t>(WriteDirect(FBuffer.data(), gathered, err));
     FWritten += static_cast<std::int64_t>(taken);
     // What the device did not take stays, to go first when it takes again.
     const std::size_t left = FBufferEnd - taken;
@@ -336,7 +337,8 @@ std::int64_t TUntypedFile::BlockWrite(const void* buffer, std::int64_t count)
             // A full drive: the bytes of earlier calls that it refused stay
             // gathered, as those calls counted them; of this call's, only
             // those that reached the file count.
-            FBufferEnd = static_cast<std::size_t>(std::clamp<std::int64_t>(start - FWritten, 0, static_cast<std::int64_t>(FBufferEnd)));
+            const std::int64_t kept = std::max<std::int64_t>(0, start - FWritten);
+            FBufferEnd = std::min(FBufferEnd, static_cast<std::size_t>(kept));
             return std::max<std::int64_t>(0, FWritten - start);
         }
     }

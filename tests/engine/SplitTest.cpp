@@ -546,7 +546,7 @@ TEST_F(SplitTest, OldPiecesThatCannotBeDeletedRefuseTheRunBeforeAnyPieceIsWritte
     Split().FileName = Input;
     Split().SplitSize = 1;  // three pieces
 
-    const std::string why = testsupport::RunUnprivileged([&] {
+    const std::string why = testsupport::RunUnprivileged(folder, [&] {
         ExpectFailure("Cannot delete the old piece: " + Piece(1));
         for (int n = 1; n <= 5; ++n)
             EXPECT_EQ(testsupport::ReadFile(Piece(n)), Bytes({'o', 'l', 'd'})) << n;

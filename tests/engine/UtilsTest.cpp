@@ -141,7 +141,8 @@ TEST(GetFileSize, ReadOnlyFileIsMeasuredLikeAnyOther)
     testsupport::WriteFile(dir / "ro", std::string("abc"));
     ::chmod((dir / "ro").c_str(), 0444);
     ::chmod(dir.Path().c_str(), 0755);
-    const std::string why = testsupport::RunUnprivileged([&] { EXPECT_EQ(TTolvaneUtils::GetFileSize(dir / "ro"), 3); });
+    const std::string why =
+        testsupport::RunUnprivileged(dir.Path(), [&] { EXPECT_EQ(TTolvaneUtils::GetFileSize(dir / "ro"), 3); });
     if (!why.empty())
         GTEST_SKIP() << why;
 }

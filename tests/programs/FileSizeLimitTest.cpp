@@ -95,7 +95,8 @@ TEST_P(RunnerUnderFileSizeLimit, ReportsTheFullDriveAndKeepsWhatFitted)
     ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    const std::string message = c.join ? "Destination drive full or not ready" : "Not enough drive space for output file";
+    const std::string message =
+        c.join ? "Destination drive full or not ready" : "Not enough drive space for output file";
     EXPECT_NE(TextOf(dir / "stderr").find(message), std::string::npos) << TextOf(dir / "stderr");
     EXPECT_EQ(testsupport::ReadFile(written), Bytes(data.begin(), data.begin() + limit));
 }

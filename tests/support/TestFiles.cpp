@@ -163,7 +163,7 @@ std::uint64_t DeviceOf(const std::string& name)
     return ::stat(name.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_dev) : 0;
 }
 
-std::string RunUnprivileged(const std::function<void()>& body)
+std::string RunUnprivileged(const std::string& folder, const std::function<void()>& body)
 {
     if (::geteuid() != 0) {
         body();
@@ -171,6 +171,7 @@ std::string RunUnprivileged(const std::function<void()>& body)
     }
     constexpr uid_t kNobody = 65534;
     constexpr int kCannotDrop = 77;
+    constexpr int kCannotEnter = 78;
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid < 0)
@@ -178,6 +179,8 @@ std::string RunUnprivileged(const std::function<void()>& body)
     if (pid == 0) {
         if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
             ::_exit(kCannotDrop);
+        if (::access(folder.c_str(), X_OK) != 0)
+            ::_exit(kCannotEnter);
         int rc = 0;
         try {
             body();
@@ -194,6 +197,8 @@ std::string RunUnprivileged(const std::function<void()>& body)
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotDrop)
         return "running as root and cannot drop to the user nobody";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotEnter)
+        return "the user nobody cannot enter " + folder;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "the unprivileged child failed (status " << status << "); its messages are above";
     return "";

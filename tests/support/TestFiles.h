@@ -48,10 +48,10 @@ std::string WorkingFolder();
 std::uint64_t DeviceOf(const std::string& name);
 
 // Runs Body where file permissions apply: here when this process is not root,
-// else in a forked child that drops to the user nobody (the folders it uses
-// must let others in). A failure inside the child fails the test. Returns an
-// empty text, or why Body could not run unprivileged.
-std::string RunUnprivileged(const std::function<void()>& body);
+// else in a forked child that drops to the user nobody, which must be able to
+// enter Folder. A failure inside the child fails the test. Returns an empty
+// text, or why Body could not run unprivileged.
+std::string RunUnprivileged(const std::string& folder, const std::function<void()>& body);
 
 // Limits the size of every file this process writes, as a full drive would:
 // writes past the limit fail with EFBIG instead of raising a signal.
