@@ -2,6 +2,7 @@
 // shown and handling every report. Arguments as for tolvane-run.
 
 #include "bench/RunOperation.h"
+#include "rtl/SysUtils.h"
 #include "ui/fprogress.h"
 #include "ui/startup.h"
 
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    rtl::IgnoreFileSizeSignal();
     QApplication widgetSet(argc, argv);
     int rc;
     try {

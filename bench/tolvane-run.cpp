@@ -7,12 +7,14 @@
 
 #include "bench/RunOperation.h"
 #include "engine/classTolvaneMain.h"
+#include "rtl/SysUtils.h"
 
 #include <cstdio>
 #include <exception>
 
 int main(int argc, char** argv)
 {
+    rtl::IgnoreFileSizeSignal();
     classTolvaneMain_Initialize();
     int rc;
     try {

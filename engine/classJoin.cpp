@@ -71,19 +71,43 @@ std::int64_t TJoin::GetTotalSize() const
     return total;
 }
 
+namespace {
+// Refuses an output name that refers to one of the pieces, as a link: the
+// run would truncate that piece, or read its own output while appending to it.
+void CheckOutputIsNoPiece(const std::string& chosen, const std::string& outputName)
+{
+    rtl::TFileId output;
+    if (!rtl::GetFileId(outputName, output))
+        return;  // created afresh
+    for (std::int32_t n = 1; n > 0; ++n) {
+        const std::string piece = TTolvaneUtils::ReplaceExtensionByNumber(chosen, n);
+        if (!rtl::EntryExists(piece))
+            break;
+        rtl::TFileId id;
+        if (rtl::GetFileId(piece, id) && id == output)
+            throw rtl::Exception("The output file is one of the pieces: " + outputName);
+    }
+}
+}  // namespace
+
 void TJoin::Execute()
 {
     TTolvane::TRunGuard guard(*Owner);
     Owner->Cancelled = false;
 
-    rtl::CheckNameLength(FileName);
+    // The run's names, decided once: a caller may change the fields while the
+    // run goes on, and the output folder may go away.
+    const std::string chosen = FileName;
+    auto pieceName = [&chosen](std::int32_t n) { return TTolvaneUtils::ReplaceExtensionByNumber(chosen, n); };
+    rtl::CheckNameLength(chosen);
     const std::int64_t total = GetTotalSize();
     std::int32_t pieceNo = 1;
-    const std::string firstPiece = GetPieceName(pieceNo);
+    const std::string firstPiece = pieceName(pieceNo);
     // Decided now, not taken from what the window showed earlier.
     const std::string outputName = GetOutputFileName();
     rtl::CheckNameLength(firstPiece);
     rtl::CheckNameLength(outputName);
+    CheckOutputIsNoPiece(chosen, outputName);
 
     // An exception leaving the loop closes both files through their destructors;
     // the partial output stays.
@@ -91,6 +115,7 @@ void TJoin::Execute()
     rtl::TUntypedFile output;
     piece.Reset(firstPiece);
     output.Rewrite(outputName);
+    const rtl::TFileId written = output.FileId();
 
     // One logical block per iteration. Only a short read ends a piece, so a
     // piece that is a multiple of the block size takes one empty iteration and
@@ -117,9 +142,10 @@ void TJoin::Execute()
         }
         if (numRead != BufferSize) {
             piece.Close();
-            if (pieceNo < std::numeric_limits<std::int32_t>::max() && PieceExists(pieceNo + 1)) {
+            const std::string next =
+                pieceNo < std::numeric_limits<std::int32_t>::max() ? pieceName(pieceNo + 1) : std::string();
+            if (!next.empty() && rtl::EntryExists(next)) {
                 ++pieceNo;
-                const std::string next = GetPieceName(pieceNo);
                 rtl::CheckNameLength(next);  // only a piece added during the run gets here
                 piece.Reset(next);
             } else {
@@ -128,6 +154,13 @@ void TJoin::Execute()
             }
         }
     }
-    if (Owner->Cancelled)
+    if (Owner->Cancelled) {
         rtl::DeleteFile(outputName);
+        return;
+    }
+    // Its folder removed or moved during the run, the output is not where
+    // the user will look for it.
+    rtl::TFileId now;
+    if (!rtl::GetFileId(outputName, now) || now != written)
+        throw rtl::Exception("The output file no longer exists: " + outputName);
 }

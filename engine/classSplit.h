@@ -16,10 +16,15 @@ public:
     std::string GetOutputBase() const;
     bool FileNameEmpty() const;
     void CheckSplitSize() const;
+    // Deletes the pieces of an earlier split up to the first gap; raises when
+    // one that is not a folder stays.
     void DeleteOldPieces() const;
 
     std::vector<std::string> CreatedFiles;  // pieces created by the current or last run
     std::int64_t SplitSize = 0;             // piece size in kilobytes
     std::string FileName;                   // the input
     std::string OutputDir;                  // empty: next to the input
+
+private:
+    static void DeletePiecesOf(const std::string& base);
 };

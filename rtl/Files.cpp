@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,7 +43,7 @@ TUntypedFile::~TUntypedFile()
     // Leaving on an exception: keep what was written so far on disk.
     if (FWriting && FBufferEnd > 0) {
         try {
-            WriteDirect(FBuffer.data(), static_cast<std::int64_t>(FBufferEnd));
+            Flush();
         } catch (...) {
         }
     }
@@ -73,6 +74,7 @@ void TUntypedFile::Open(const std::string& name, bool forWriting)
     FHandle = fd;
     ++FOpening;
     FAhead = 0;
+    FWritten = 0;
     FWriting = forWriting;
     FName = name;
     FBufferPos = FBufferEnd = 0;
@@ -137,19 +139,20 @@ std::int64_t TUntypedFile::BlockRead(void* buffer, std::int64_t count)
     return done;
 }
 
-std::int64_t TUntypedFile::WriteDirect(const void* buffer, std::int64_t count)
+std::int64_t TUntypedFile::WriteDirect(const void* buffer, std::int64_t count, int& err)
 {
     const auto* p = static_cast<const char*>(buffer);
     std::int64_t done = 0;
+    err = 0;
     while (done < count) {
         const ssize_t n = ::write(FHandle, p + done, static_cast<std::size_t>(count - done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             // A full device is reported as a short count, as the callers expect.
-            if (DriveFull(errno))
-                break;
-            throw IoError(errno, true);
+            if (!DriveFull(errno))
+                err = errno;
+            break;
         }
         if (n == 0)
             break;
@@ -189,13 +192,20 @@ bool TUntypedFile::CopyAhead(TUntypedFile& source, std::int64_t count)
         } else {
             bounce.resize(std::size_t(1) << 17);
             const std::int64_t got = source.ReadDirect(bounce.data(), static_cast<std::int64_t>(bounce.size()));
-            const std::int64_t put = WriteDirect(bounce.data(), got);
-            FAhead += put;
-            if (put < got)
-                return false;
-            n = static_cast<ssize_t>(got);
-            if (n == 0)
+            if (got == 0)
                 break;
+            int err;
+            const std::int64_t put = WriteDirect(bounce.data(), got, err);
+            FAhead += put;
+            if (put < got) {
+                // What the device did not take is read again by the next
+                // stretch, never skipped.
+                if (::lseek(source.FHandle, put - got, SEEK_CUR) < 0)
+                    throw IoError(errno, false);
+                if (err)
+                    throw IoError(err, true);
+                return false;
+            }
             continue;
         }
         if (n == 0)
@@ -205,7 +215,16 @@ bool TUntypedFile::CopyAhead(TUntypedFile& source, std::int64_t count)
     return true;
 }
 
-void TUntypedFile::DropAhead()
+std::int64_t TUntypedFile::SourceLeft(const TUntypedFile& source, std::int64_t count) const
+{
+    struct stat st;
+    const off_t at = ::lseek(source.FHandle, 0, SEEK_CUR);
+    if (at < 0 || ::fstat(source.FHandle, &st) != 0)
+        throw IoError(errno, false);
+    return std::clamp<std::int64_t>(st.st_size - (at - FAhead), 0, count);
+}
+
+void TUntypedFile::DropAhead(TUntypedFile* source)
 {
     if (FAhead == 0 || FHandle < 0)
         return;
@@ -215,6 +234,8 @@ void TUntypedFile::DropAhead()
         if (::ftruncate(FHandle, logical) == 0)
             ::lseek(FHandle, logical, SEEK_SET);
     }
+    if (source && source->FHandle >= 0)
+        ::lseek(source->FHandle, -static_cast<off_t>(FAhead), SEEK_CUR);
     FAhead = 0;
 }
 
@@ -229,33 +250,40 @@ void TUntypedFile::CopyFrom(TUntypedFile& source, std::int64_t count, std::int64
         FAheadOpening = source.FOpening;
     }
     if (!Flush()) {
-        numRead = numWritten = 0;
+        // Gathered bytes that the device refused come first: none of these
+        // can reach the file.
+        numRead = SourceLeft(source, count);
+        numWritten = 0;
         return;
     }
     if (GFaults)
         if (int err = GFaults->Read(source.FName)) {
-            DropAhead();
+            DropAhead(&source);
             throw IoError(err, false);
         }
-    const bool full = FAhead < count && !CopyAhead(source, count);
-    numRead = std::min(count, FAhead);
-    if (full) {
-        // What the source still holds past the calls made, moved or not.
-        struct stat st;
-        const off_t at = ::lseek(source.FHandle, 0, SEEK_CUR);
-        if (::fstat(source.FHandle, &st) == 0 && at >= 0)
-            numRead = std::clamp<std::int64_t>(st.st_size - (at - FAhead), 0, count);
+    bool full = false;
+    if (FAhead < count) {
+        try {
+            full = !CopyAhead(source, count);
+        } catch (...) {
+            DropAhead(&source);
+            throw;
+        }
     }
+    // On a full drive the read is what the source still holds: the calls
+    // count as read whatever a read would have given, written or not.
+    numRead = full ? SourceLeft(source, count) : std::min(count, FAhead);
     std::int64_t allowed = numRead;
     if (GFaults)
         if (int err = GFaults->Write(FName, allowed)) {
-            DropAhead();
+            DropAhead(&source);
             throw IoError(err, true);
         }
     numWritten = std::min({allowed, numRead, FAhead});
     FAhead -= numWritten;
+    FWritten += numWritten;
     if (numWritten < numRead)
-        DropAhead();
+        DropAhead(&source);
 }
 
 bool TUntypedFile::Flush()
@@ -264,9 +292,18 @@ bool TUntypedFile::Flush()
         throw EInOutError(ioFileNotOpen);
     if (!FWriting || FBufferEnd == 0)
         return true;
+    int err;
     const auto gathered = static_cast<std::int64_t>(FBufferEnd);
-    FBufferEnd = 0;
-    return WriteDirect(FBuffer.data(), gathered) == gathered;
+    const auto taken = static_cast<std::size_t>(WriteDirect(FBuffer.data(), gathered, err));
+    FWritten += static_cast<std::int64_t>(taken);
+    // What the device did not take stays, to go first when it takes again.
+    const std::size_t left = FBufferEnd - taken;
+    if (left > 0 && taken > 0)
+        std::memmove(FBuffer.data(), FBuffer.data() + taken, left);
+    FBufferEnd = left;
+    if (err)
+        throw IoError(err, true);
+    return left == 0;
 }
 
 std::int64_t TUntypedFile::BlockWrite(const void* buffer, std::int64_t count)
@@ -277,8 +314,18 @@ std::int64_t TUntypedFile::BlockWrite(const void* buffer, std::int64_t count)
     if (GFaults)
         if (int err = GFaults->Write(FName, allowed))
             throw IoError(err, true);
-    if (FBuffer.empty())
-        return WriteDirect(buffer, allowed);
+    if (FAhead != 0)
+        DropAhead();  // copied ahead, not counted: this call's bytes go first
+    if (FBuffer.empty()) {
+        int err;
+        const std::int64_t n = WriteDirect(buffer, allowed, err);
+        FWritten += n;
+        if (err)
+            throw IoError(err, true);
+        return n;
+    }
+    // Where this call's first byte goes in the file.
+    const std::int64_t start = FWritten + static_cast<std::int64_t>(FBufferEnd);
     const auto* p = static_cast<const std::uint8_t*>(buffer);
     std::int64_t done = 0;
     while (done < allowed) {
@@ -286,12 +333,26 @@ std::int64_t TUntypedFile::BlockWrite(const void* buffer, std::int64_t count)
         std::memcpy(FBuffer.data() + FBufferEnd, p + done, take);
         FBufferEnd += take;
         done += static_cast<std::int64_t>(take);
-        // Bytes that the device refused make this call short, whichever
-        // earlier call they came from.
-        if (FBufferEnd == FBuffer.size() && !Flush())
-            return 0;
+        if (FBufferEnd == FBuffer.size() && !Flush()) {
+            // A full drive: the bytes of earlier calls that it refused stay
+            // gathered, as those calls counted them; of this call's, only
+            // those that reached the file count.
+            const std::int64_t kept = std::max<std::int64_t>(0, start - FWritten);
+            FBufferEnd = std::min(FBufferEnd, static_cast<std::size_t>(kept));
+            return std::max<std::int64_t>(0, FWritten - start);
+        }
     }
     return done;
+}
+
+TFileId TUntypedFile::FileId() const
+{
+    if (FHandle < 0)
+        throw EInOutError(ioFileNotOpen);
+    struct stat st;
+    if (::fstat(FHandle, &st) != 0)
+        throw EInOutError::FromErrno(errno);
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 std::int64_t TUntypedFile::FileSize()
@@ -312,8 +373,15 @@ void TUntypedFile::Close()
         throw EInOutError(ioFileNotOpen);
     DropAhead();
     bool full = false;
-    if (FWriting && FBufferEnd > 0)
-        full = !Flush();
+    std::exception_ptr writeError;
+    if (FWriting && FBufferEnd > 0) {
+        try {
+            full = !Flush();
+        } catch (...) {
+            writeError = std::current_exception();  // raised once the descriptor is released
+        }
+    }
+    FBufferEnd = 0;
     const int fd = FHandle;
     const std::string name = FName;
     FHandle = -1;
@@ -322,6 +390,8 @@ void TUntypedFile::Close()
     // The descriptor is released even when the injected fault reports failure.
     if (::close(fd) != 0 && err == 0 && errno != EINTR)
         err = errno;
+    if (writeError)
+        std::rethrow_exception(writeError);
     if (err)
         throw IoError(err, FWriting);
     if (full)

@@ -1,6 +1,8 @@
 #pragma once
 // Untyped files of raw bytes with an I/O check on every call.
 
+#include "rtl/SysUtils.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,22 +48,33 @@ public:
     // Reads up to Count bytes; returns the count read (0 at the end).
     std::int64_t BlockRead(void* buffer, std::int64_t count);
     // Writes Count bytes; returns the count written, which can be less when
-    // the device is full.
+    // the device is full. Gathering, a call counts what it gathered; the call
+    // whose flush meets a full drive counts only its bytes that reached the
+    // file, and the bytes of earlier calls that the device refused stay
+    // gathered ahead of any later byte, so no byte is ever skipped.
     std::int64_t BlockWrite(const void* buffer, std::int64_t count);
     // Moves up to Count bytes from Source, open for reading, to the end of
     // this file, open for writing, as Source.BlockRead and then BlockWrite of
     // the count read would, with the same fault hooks; sets NumRead and
-    // NumWritten as those two calls would return them. The bytes go from file
-    // to file inside the kernel, a large stretch ahead at a time. Whatever was
-    // moved ahead of the calls made is taken back when the copy stops early,
-    // so the file never holds more than was written by the calls.
+    // NumWritten as those two calls would return them, NumWritten being what
+    // reached the file. The bytes go from file to file inside the kernel, or
+    // through memory between file systems that can't, a large stretch ahead
+    // at a time. When a call writes less than it read, whatever was moved
+    // ahead is taken back and Source stands after the last byte written, so
+    // the file holds exactly what the calls counted and a later call would go
+    // on with the first byte not written.
     void CopyFrom(TUntypedFile& source, std::int64_t count, std::int64_t& numRead, std::int64_t& numWritten);
     // Gathers reads and writes in a buffer of Bytes (0: none). Kept across
     // later opens, so it is allocated once.
     void SetBufferSize(std::size_t bytes);
     // Writes what is gathered. False when the device took less (a full
-    // drive); what it did not take is dropped.
+    // drive); what it did not take stays gathered, to be written first.
     bool Flush();
+    // Bytes that the calls put into the file since it was opened, gathered
+    // bytes not counted; still known after Close, until the next open.
+    std::int64_t BytesWritten() const { return FWritten; }
+    // Device and inode of the open file.
+    TFileId FileId() const;
     // Size of the open file in bytes.
     std::int64_t FileSize();
     void Close();
@@ -74,10 +87,15 @@ private:
     std::int64_t ReadDirect(void* buffer, std::int64_t count);
     // Moves up to Count more bytes from Source ahead; false on a full drive.
     bool CopyAhead(TUntypedFile& source, std::int64_t count);
-    // Takes back what was moved ahead and not yet handed out; the source's
+    // Bytes Source holds past what the calls have taken from it, up to Count.
+    std::int64_t SourceLeft(const TUntypedFile& source, std::int64_t count) const;
+    // Takes back what was moved ahead and not yet handed out; with Source
+    // given, puts it back after the last byte handed out too, else its
     // position stays where the kernel left it.
-    void DropAhead();
-    std::int64_t WriteDirect(const void* buffer, std::int64_t count);
+    void DropAhead(TUntypedFile* source = nullptr);
+    // Writes until Count bytes are done, the device is full or a call fails
+    // (Err set); returns the count done.
+    std::int64_t WriteDirect(const void* buffer, std::int64_t count, int& err);
     int FHandle = -1;
     bool FWriting = false;
     std::string FName;
@@ -85,6 +103,7 @@ private:
     std::size_t FBufferSize = 0;
     std::size_t FBufferPos = 0;  // reading: next byte to hand out
     std::size_t FBufferEnd = 0;  // reading: bytes held; writing: bytes gathered
+    std::int64_t FWritten = 0;   // bytes of the calls that reached the file
     // Copying: bytes moved from FAheadSource into this file ahead of the calls.
     std::int64_t FAhead = 0;
     const TUntypedFile* FAheadSource = nullptr;  // compared only, never used

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <limits>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -173,6 +174,15 @@ bool DirectoryExists(const std::string& name)
     return !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool GetFileId(const std::string& name, TFileId& id)
+{
+    struct stat st;
+    if (name.empty() || ::stat(name.c_str(), &st) != 0)
+        return false;
+    id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return true;
+}
+
 bool DeleteFile(const std::string& name)
 {
     return !name.empty() && ::unlink(name.c_str()) == 0;
@@ -222,6 +232,11 @@ bool SafeAddress(const std::string& address)
             return false;
     }
     return true;
+}
+
+void IgnoreFileSizeSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace rtl

@@ -73,6 +73,15 @@ bool EntryExists(const std::string& name);
 // True for an existing regular file (after following links).
 bool FileExists(const std::string& name);
 bool DirectoryExists(const std::string& name);
+// A file's identity: two names with the same identity name one file.
+struct TFileId {
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    bool operator==(const TFileId&) const = default;
+};
+// The identity of the file that Name refers to, links followed; false when
+// Name refers to none.
+bool GetFileId(const std::string& name, TFileId& id);
 // Deletes a file (never a folder); false when nothing was deleted.
 bool DeleteFile(const std::string& name);
 // The part after the last slash or backslash, or all of Name.
@@ -90,5 +99,9 @@ int RunShell(const std::string& commandLine);
 // only letters, digits and ".-:/", and no leading "-" that a program would
 // take for an option.
 bool SafeAddress(const std::string& address);
+// Called at start-up: a write past the file-size limit (ulimit -f) then fails
+// with EFBIG, which the file calls report as a full drive, instead of ending
+// the process with SIGXFSZ.
+void IgnoreFileSizeSignal();
 
 }  // namespace rtl

@@ -1,6 +1,7 @@
 // Tolvane: splits a file into numbered pieces, joins them, compares two files
 // and computes a file's MD5 checksum.
 
+#include "rtl/SysUtils.h"
 #include "ui/startup.h"
 #include "ui/widgetset/Dialogs.h"
 #include "ui/widgetset/Forms.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char* argv[])
 {
+    rtl::IgnoreFileSizeSignal();
     QApplication widgetSet(argc, argv);
     try {
         StartUp();

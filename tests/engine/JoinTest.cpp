@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -531,5 +533,178 @@ TEST_P(JoinFullDrive, ReportsTheFullDestinationAndKeepsWhatFitted)
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, JoinFullDrive, ::testing::Values(1500000u, 2500000u));
+
+}  // namespace
+
+namespace {
+
+struct CrossDriveCase {
+    const char* name;
+    bool acrossFileSystems;  // pieces on the build tree's disk, output in /dev/shm
+    std::vector<std::size_t> sizes;
+    int liftAtReport;  // the report at which space comes back; 0: never
+};
+
+// The drive holding the output fills after 106496 bytes, in the middle of a
+// stretch that the copy moves at once.
+class JoinFullDestination : public JoinTest, public ::testing::WithParamInterface<CrossDriveCase> {};
+
+TEST_P(JoinFullDestination, NeverSkipsAByteAndReportsWhatDidNotFit)
+{
+    const CrossDriveCase& c = GetParam();
+    testsupport::TempDir disk(testsupport::WorkingFolder());
+    const testsupport::TempDir memory("/dev/shm");
+    if (c.acrossFileSystems && testsupport::DeviceOf(disk.Path()) == testsupport::DeviceOf(memory.Path()))
+        GTEST_SKIP() << "/dev/shm is on the build tree's file system";
+    const std::string x = disk / "x";
+    const auto pieces = MakePieces(x, c.sizes);
+    const std::string outDir = c.acrossFileSystems ? memory.Path() : disk / "out";
+    if (!c.acrossFileSystems)
+        testsupport::MakeDir(outDir);
+    Join().FileName = x + ".001";
+    Join().OutputDir = outDir;
+    std::optional<testsupport::FileSizeLimit> limit(std::in_place, 106496);
+    OnReport = [&](int count) {
+        if (count == c.liftAtReport)
+            limit.reset();
+    };
+
+    std::string message = "(completed)";
+    try {
+        Join().Execute();
+    } catch (const rtl::Exception& e) {
+        message = e.Message();
+    }
+    limit.reset();
+
+    const Bytes all = Concat(pieces);
+    const Bytes out = ReadFile(outDir + "/x");
+    if (c.liftAtReport != 0) {
+        EXPECT_EQ(message, "(completed)");
+        EXPECT_EQ(out, all);
+    } else {
+        EXPECT_EQ(message, "Destination drive full or not ready");
+        EXPECT_EQ(out.size(), 106496u);
+        EXPECT_EQ(out, Prefix(all, out.size()));
+    }
+    ExpectPiecesUnchanged(x, pieces);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , JoinFullDestination,
+    ::testing::Values(CrossDriveCase{"ThroughMemoryStaysFull", true, {120000}, 0},
+                      CrossDriveCase{"ThroughMemorySpaceComesBack", true, {300000, 50000}, 2},
+                      CrossDriveCase{"InTheKernelStaysFull", false, {120000}, 0},
+                      CrossDriveCase{"InTheKernelSpaceComesBack", false, {300000, 50000}, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+struct OutputLinkCase {
+    const char* name;
+    int piece;  // the piece that the output name refers to
+    bool symbolic;
+};
+
+class JoinOutputIsAPiece : public JoinTest, public ::testing::WithParamInterface<OutputLinkCase> {};
+
+TEST_P(JoinOutputIsAPiece, IsRefusedBeforeAnythingIsOpenedForWriting)
+{
+    const OutputLinkCase& c = GetParam();
+    const std::string x = Dir / "x";
+    const auto pieces = MakePieces(x, {20000, 20000, 300});
+    WriteFile(x, std::string("taken"));  // so the output is x.joined
+    const std::string piece = x + TTolvaneUtils::PieceNumberSuffix(c.piece);
+    const std::string output = x + ".joined";
+    ASSERT_EQ(c.symbolic ? ::symlink(piece.c_str(), output.c_str()) : ::link(piece.c_str(), output.c_str()), 0);
+    Join().FileName = x + ".001";
+    ASSERT_EQ(Join().GetOutputFileName(), output);
+
+    try {
+        testsupport::FileSizeLimit limit(1 << 20);
+        Join().Execute();
+        FAIL() << "no exception";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), "The output file is one of the pieces: " + output);
+    }
+    ExpectPiecesUnchanged(x, pieces);
+    EXPECT_EQ(ReadFile(output), pieces[c.piece - 1]);
+    EXPECT_TRUE(Reports.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(, JoinOutputIsAPiece,
+                         ::testing::Values(OutputLinkCase{"SymbolicLinkToPieceOne", 1, true},
+                                           OutputLinkCase{"SymbolicLinkToAPieceStillToRead", 2, true},
+                                           OutputLinkCase{"HardLinkToPieceOne", 1, false},
+                                           OutputLinkCase{"HardLinkToAPieceStillToRead", 3, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The output folder is removed, or moved away, while the output is written.
+class JoinOutputGone : public JoinTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(JoinOutputGone, FailsInsteadOfCompleting)
+{
+    const bool removed = GetParam();
+    const std::string x = Dir / "x";
+    const auto pieces = MakePieces(x, {40000, 40000});
+    const std::string out = Dir / "out";
+    testsupport::MakeDir(out);
+    Join().FileName = x + ".001";
+    Join().OutputDir = out;
+    OnReport = [&](int count) {
+        if (count != 2)
+            return;
+        if (removed)
+            std::filesystem::remove_all(out);
+        else
+            std::filesystem::rename(out, Dir / "moved");
+    };
+
+    try {
+        Join().Execute();
+        FAIL() << "no exception";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), "The output file no longer exists: " + out + "/x");
+    }
+    EXPECT_FALSE(TolvaneEngine->Cancelled);
+    ExpectPiecesUnchanged(x, pieces);
+    EXPECT_FALSE(testsupport::Exists(x));
+    EXPECT_FALSE(testsupport::Exists(out));
+}
+
+INSTANTIATE_TEST_SUITE_P(, JoinOutputGone, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "Removed" : "Moved"); });
+
+TEST_F(JoinTest, SettingsChangedDuringTheRunWaitForTheNextRun)
+{
+    const std::string x = Dir / "x";
+    const std::string y = Dir / "y";
+    const auto pieces = MakePieces(x, {20000, 20000, 20000});
+    MakePieces(y, {1000, 2000, 3000, 4000});
+    testsupport::MakeDir(Dir / "elsewhere");
+    Join().FileName = x + ".001";
+    std::string refused;
+    OnReport = [&](int count) {
+        if (count != 2)
+            return;
+        Join().FileName = y + ".001";
+        Join().OutputDir = Dir / "elsewhere";
+        try {
+            Join().Execute();
+        } catch (const rtl::Exception& e) {
+            refused = e.Message();
+        }
+    };
+
+    Join().Execute();
+
+    EXPECT_EQ(refused, "Another operation is running.");
+    EXPECT_EQ(ReadFile(x), Concat(pieces));
+    EXPECT_TRUE(ListDir(Dir / "elsewhere").empty());
+    EXPECT_FALSE(testsupport::Exists(y));
+    EXPECT_EQ(Join().FileName, y + ".001");  // the caller's values stay
+}
 
 }  // namespace

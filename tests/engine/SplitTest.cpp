@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using testsupport::Bytes;
@@ -402,6 +405,212 @@ TEST_F(SplitTest, NameThatFitsOnlyUntilPiece1000IsRefusedUpFront)
     Split().SplitSize = 1;
     EXPECT_THROW(Split().Execute(), rtl::Exception);  // the empty piece 1001 cannot be named
     EXPECT_FALSE(testsupport::Exists(Input + ".001"));
+}
+
+}  // namespace
+
+namespace {
+
+// The drive fills just as piece 2 begins: the bytes gathered for it may reach
+// the file in part or not at all.
+class SplitFullAtSecondPiece : public SplitTest, public ::testing::WithParamInterface<std::uint64_t> {};
+
+TEST_P(SplitFullAtSecondPiece, DeletesThePieceOnlyWhenNoByteReachedIt)
+{
+    const std::uint64_t room = GetParam();
+    MakeInput(5000);
+    Split().SplitSize = 2;
+    std::optional<testsupport::FileSizeLimit> limit;
+    OnReport = [&](int count) {
+        if (count == 3)  // piece 2 has just been created
+            limit.emplace(room);
+    };
+    ExpectFailure("Not enough drive space for output file");
+    limit.reset();
+
+    EXPECT_EQ(testsupport::ReadFile(Piece(1)), Bytes(Data.begin(), Data.begin() + 2048));
+    if (room == 0) {
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"in.bin", "in.bin.001"}));
+    } else {
+        EXPECT_EQ(testsupport::ReadFile(Piece(2)), Bytes(Data.begin() + 2048, Data.begin() + 2048 + room));
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"in.bin", "in.bin.001", "in.bin.002"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Room, SplitFullAtSecondPiece, ::testing::Values(0u, 1000u));
+
+struct InputLinkCase {
+    const char* name;
+    // Sets up the input "in" and its links in the test folder; returns the
+    // name that refers to the input.
+    std::function<std::string(const testsupport::TempDir&, const Bytes&)> arrange;
+    bool intoOut;  // the pieces go to the folder "out"
+};
+
+class SplitInputLink : public SplitTest, public ::testing::WithParamInterface<InputLinkCase> {};
+
+TEST_P(SplitInputLink, ANameOfTheRunThatIsTheInputRefusesItBeforeAnythingChanges)
+{
+    const InputLinkCase& c = GetParam();
+    testsupport::MakeDir(Dir / "out");
+    Data = testsupport::PatternBytes(5000, 3);
+    const std::string clash = c.arrange(Dir, Data);
+    Input = Dir / "in";
+    Split().FileName = Input;
+    Split().OutputDir = c.intoOut ? Dir / "out" : "";
+    Split().SplitSize = 2;
+    const auto before = testsupport::RunCommand("cd " + Dir.Path() + " && ls -lR --time-style=+ | sort");
+
+    {
+        testsupport::FileSizeLimit limit(1 << 20);
+        ExpectFailure("A piece would overwrite the input file: " + clash);
+    }
+
+    EXPECT_EQ(testsupport::ReadFile(Input), Data);
+    EXPECT_EQ(testsupport::RunCommand("cd " + Dir.Path() + " && ls -lR --time-style=+ | sort"), before);
+}
+
+void Link(const std::string& target, const std::string& name, bool symbolic)
+{
+    ASSERT_EQ(symbolic ? ::symlink(target.c_str(), name.c_str()) : ::link(target.c_str(), name.c_str()), 0) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SplitInputLink,
+    ::testing::Values(
+        // The input is a link to its own first piece, which holds the data.
+        InputLinkCase{"InputLinksToItsFirstPiece",
+                      [](const testsupport::TempDir& d, const Bytes& data) {
+                          testsupport::WriteFile(d / "in.001", data);
+                          Link(d / "in.001", d / "in", true);
+                          return d / "in.001";
+                      },
+                      false},
+        // A piece the run writes, beyond a gap, is a hard link to the input.
+        InputLinkCase{"PieceToWriteIsAHardLink",
+                      [](const testsupport::TempDir& d, const Bytes& data) {
+                          testsupport::WriteFile(d / "in", data);
+                          Link(d / "in", d / "in.002", false);
+                          return d / "in.002";
+                      },
+                      false},
+        // An old piece is a symbolic link to the input.
+        InputLinkCase{"OldPieceLinksToTheInput",
+                      [](const testsupport::TempDir& d, const Bytes& data) {
+                          testsupport::WriteFile(d / "in", data);
+                          Link(d / "in", d / "in.001", true);
+                          return d / "in.001";
+                      },
+                      false},
+        // In the output folder, an old piece past the ones to write, which
+        // only the deletion would reach.
+        InputLinkCase{"OldPieceToDeleteInTheOutputFolder",
+                      [](const testsupport::TempDir& d, const Bytes& data) {
+                          testsupport::WriteFile(d / "in", data);
+                          for (const char* n : {"out/in.001", "out/in.002", "out/in.003"})
+                              testsupport::WriteFile(d / n, std::string("old"));
+                          Link(d / "in", d / "out/in.004", false);
+                          return d / "out/in.004";
+                      },
+                      true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SplitTest, AnOldPieceThatLinksToAnotherFileLosesOnlyTheLink)
+{
+    MakeInput(3000);
+    Split().SplitSize = 2;
+    testsupport::WriteFile(Dir / "other", std::string("keep"));
+    ASSERT_EQ(::symlink((Dir / "other").c_str(), Piece(1).c_str()), 0);
+    Split().Execute();
+    EXPECT_EQ(testsupport::ReadFile(Dir / "other"), Bytes({'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(testsupport::ReadFile(Piece(1)), Bytes(Data.begin(), Data.begin() + 2048));
+    struct stat st;
+    ASSERT_EQ(::lstat(Piece(1).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+// Writable old pieces in a folder where entries cannot be removed.
+TEST_F(SplitTest, OldPiecesThatCannotBeDeletedRefuseTheRunBeforeAnyPieceIsWritten)
+{
+    const std::string folder = Dir / "ro";
+    testsupport::MakeDir(folder);
+    Input = folder + "/x";
+    Data = testsupport::PatternBytes(3000, 5);
+    testsupport::WriteFile(Input, Data);
+    for (int n = 1; n <= 5; ++n) {
+        testsupport::WriteFile(Piece(n), std::string("old"));
+        ::chmod(Piece(n).c_str(), 0666);
+    }
+    ::chmod(Dir.Path().c_str(), 0755);
+    ::chmod(folder.c_str(), 0555);
+    Split().FileName = Input;
+    Split().SplitSize = 1;  // three pieces
+
+    const std::string why = testsupport::RunUnprivileged(folder, [&] {
+        ExpectFailure("Cannot delete the old piece: " + Piece(1));
+        for (int n = 1; n <= 5; ++n)
+            EXPECT_EQ(testsupport::ReadFile(Piece(n)), Bytes({'o', 'l', 'd'})) << n;
+    });
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    EXPECT_EQ(testsupport::ListDir(folder).size(), 6u);
+}
+
+TEST_F(SplitTest, DeletesOldPiecesPast999)
+{
+    MakeInput(100);
+    Split().SplitSize = 1;
+    for (int n = 1; n <= 1001; ++n)
+        testsupport::WriteFile(Piece(n), std::string("o"));
+    Split().Execute();
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"in.bin", "in.bin.001"}));
+}
+
+TEST_F(SplitTest, AnOutputFolderGoneDuringTheRunFailsTheNextPiece)
+{
+    MakeInput(5000);
+    Split().SplitSize = 2;
+    testsupport::MakeDir(Dir / "out");
+    Split().OutputDir = Dir / "out";
+    OnReport = [&](int count) {
+        if (count == 3) {  // piece 2 is open in the folder
+            ASSERT_EQ(::rename((Dir / "out").c_str(), (Dir / "moved").c_str()), 0);
+        }
+    };
+    ExpectFailure("File not found");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"in.bin", "moved"}));
+    EXPECT_EQ(testsupport::ListDir(Dir / "moved"), (std::vector<std::string>{"in.bin.001", "in.bin.002"}));
+    EXPECT_EQ(testsupport::ReadFile(Dir / "moved/in.bin.002"), Bytes(Data.begin() + 2048, Data.begin() + 4096));
+}
+
+TEST_F(SplitTest, SettingsChangedDuringTheRunWaitForTheNextRun)
+{
+    MakeInput(5000);
+    Split().SplitSize = 2;
+    testsupport::WriteFile(Dir / "other.bin", testsupport::PatternBytes(5000, 77));
+    testsupport::MakeDir(Dir / "elsewhere");
+    std::string refusal;
+    OnReport = [&](int count) {
+        if (count != 2)
+            return;
+        Split().FileName = Dir / "other.bin";
+        Split().OutputDir = Dir / "elsewhere";
+        Split().SplitSize = 1;
+        try {
+            Split().Execute();
+        } catch (const rtl::Exception& e) {
+            refusal = e.what();
+        }
+    };
+    Split().Execute();
+    EXPECT_EQ(refusal, "Another operation is running.");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"elsewhere", "in.bin", "in.bin.001", "in.bin.002",
+                                                   "in.bin.003", "other.bin"}));
+    EXPECT_EQ(testsupport::ReadFile(Piece(3)), Bytes(Data.begin() + 4096, Data.end()));
+    EXPECT_TRUE(testsupport::ListDir(Dir / "elsewhere").empty());
+    EXPECT_EQ(Split().CreatedFiles, (std::vector<std::string>{Piece(1), Piece(2), Piece(3)}));
+    EXPECT_EQ(Split().FileName, Dir / "other.bin");  // the caller's values stay
+    EXPECT_EQ(Split().SplitSize, 1);
 }
 
 }  // namespace

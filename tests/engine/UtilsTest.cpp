@@ -140,7 +140,11 @@ TEST(GetFileSize, ReadOnlyFileIsMeasuredLikeAnyOther)
     TempDir dir;
     testsupport::WriteFile(dir / "ro", std::string("abc"));
     ::chmod((dir / "ro").c_str(), 0444);
-    EXPECT_EQ(TTolvaneUtils::GetFileSize(dir / "ro"), 3);
+    ::chmod(dir.Path().c_str(), 0755);
+    const std::string why =
+        testsupport::RunUnprivileged(dir.Path(), [&] { EXPECT_EQ(TTolvaneUtils::GetFileSize(dir / "ro"), 3); });
+    if (!why.empty())
+        GTEST_SKIP() << why;
 }
 
 TEST(GetFileSize, MissingFileRaisesAndLeavesNothingOpen)

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 
 using rtl::EInOutError;
 using rtl::TUntypedFile;
+using testsupport::Bytes;
 using testsupport::ScriptedFaults;
 using testsupport::TempDir;
 
@@ -200,9 +203,10 @@ TEST(BufferedFile, FullDriveMakesTheWriteThatFlushesShort)
         if (out.BlockWrite(data.data() + i * 1000, 1000) != 1000)
             shortCall = i + 1;
     EXPECT_EQ(shortCall, 9);  // the second flush, at 8192 gathered bytes
-    EXPECT_TRUE(out.Flush());
-    out.Close();
+    EXPECT_FALSE(out.Flush());  // the refused bytes are still held, not dropped
+    EXPECT_EQ(MessageOf([&] { out.Close(); }), "Disk Full");
     EXPECT_EQ(testsupport::SizeOf(dir / "f"), 6000);
+    EXPECT_EQ(out.BytesWritten(), 6000);
 }
 
 TEST(BufferedFile, GatheredBytesThatDoNotFitFailTheFlushOrTheClose)
@@ -217,12 +221,12 @@ TEST(BufferedFile, GatheredBytesThatDoNotFitFailTheFlushOrTheClose)
         ASSERT_EQ(out.BlockWrite(data.data(), 3000), 3000);
         if (flushFirst) {
             EXPECT_FALSE(out.Flush());
-            EXPECT_NO_THROW(out.Close());
-        } else {
-            EXPECT_EQ(MessageOf([&] { out.Close(); }), "Disk Full");
         }
+        // What a flush could not write is tried again, never dropped.
+        EXPECT_EQ(MessageOf([&] { out.Close(); }), "Disk Full");
         EXPECT_FALSE(out.IsOpen());
         EXPECT_EQ(testsupport::SizeOf(dir / "f"), 1000);
+        EXPECT_EQ(out.BytesWritten(), 1000);
     }
 }
 
@@ -382,5 +386,163 @@ TEST(CopyFrom, WorksAcrossFileSystemsThatCannotCopyInTheKernel)
     out.Close();
     EXPECT_EQ(testsupport::ReadFile(disk / "out"), data);
 }
+
+}  // namespace
+
+namespace {
+
+Bytes Prefix(const Bytes& data, std::int64_t count)
+{
+    return Bytes(data.begin(), data.begin() + count);
+}
+
+// A full drive met while bytes are gathered: the call that meets it counts
+// only its bytes that reached the file, and the bytes of earlier calls that
+// the device refused are written before any later byte once space is back.
+TEST(BufferedFile, AFullDriveNeverSkipsGatheredBytes)
+{
+    TempDir dir;
+    const auto data = testsupport::PatternBytes(9000);
+    TUntypedFile out;
+    out.SetBufferSize(4096);
+    out.Rewrite(dir / "f");
+    std::int64_t at = 0;
+    std::int64_t shortCount = -1;
+    {
+        testsupport::FileSizeLimit limit(6000);
+        for (; at < 9000 && shortCount < 0; at += 1000) {
+            const std::int64_t n = out.BlockWrite(data.data() + at, 1000);
+            if (n != 1000)
+                shortCount = n;
+        }
+        // The ninth call flushes 8192 gathered bytes of which the device takes
+        // 1904: none of its own.
+        EXPECT_EQ(at, 9000);
+        EXPECT_EQ(shortCount, 0);
+        EXPECT_EQ(testsupport::SizeOf(dir / "f"), 6000);
+    }
+    // Space is back: the caller sends again what the short call did not take.
+    at = at - 1000 + shortCount;
+    ASSERT_EQ(out.BlockWrite(data.data() + at, 9000 - at), 9000 - at);
+    out.Close();
+    EXPECT_EQ(testsupport::ReadFile(dir / "f"), data);
+}
+
+TEST(BufferedFile, ACallThatMeetsAFullDriveCountsItsBytesOnDisk)
+{
+    TempDir dir;
+    const auto data = testsupport::PatternBytes(8192);
+    testsupport::FileSizeLimit limit(5000);
+    TUntypedFile out;
+    out.SetBufferSize(4096);
+    out.Rewrite(dir / "f");
+    EXPECT_EQ(out.BlockWrite(data.data(), 8192), 5000);
+    EXPECT_TRUE(out.Flush());  // nothing of earlier calls is held
+    out.Close();
+    EXPECT_EQ(out.BytesWritten(), 5000);
+    EXPECT_EQ(testsupport::ReadFile(dir / "f"), Prefix(data, 5000));
+}
+
+enum class TFull { Stays, SpaceComesBack, SeamShortWrite };
+
+struct CopyFullCase {
+    const char* name;
+    bool acrossFileSystems;  // source on the build tree's disk, output in /dev/shm
+    TFull full;
+};
+
+class CopyFromFullDrive : public ::testing::TestWithParam<CopyFullCase> {};
+
+// Whatever the device takes, the counts add up to the output's size, the
+// output is the source's first bytes, and a shortfall shows in a call.
+TEST_P(CopyFromFullDrive, CountsAddUpToAnExactPrefixOfTheSource)
+{
+    const CopyFullCase& c = GetParam();
+    TempDir disk(testsupport::WorkingFolder());
+    const TempDir memory("/dev/shm");
+    const std::string target = (c.acrossFileSystems ? memory : disk) / "out";
+    if (c.acrossFileSystems && testsupport::DeviceOf(disk.Path()) == testsupport::DeviceOf(memory.Path()))
+        GTEST_SKIP() << "/dev/shm is on the build tree's file system";
+
+    // A source that ends inside the first stretch moved through memory, or
+    // one that spans several.
+    const std::size_t size = c.full == TFull::Stays ? 120000 : 300000;
+    const auto data = testsupport::PatternBytes(size);
+    testsupport::WriteFile(disk / "in", data);
+    std::optional<testsupport::FileSizeLimit> limit;
+    std::optional<ScriptedFaults> faults;
+    if (c.full == TFull::SeamShortWrite) {
+        faults.emplace();
+        faults->Add(ScriptedFaults::kShortWrite, "/out", 1000, 3);
+    } else {
+        limit.emplace(106496);
+    }
+
+    CopyFiles files(disk / "in", target);
+    std::int64_t total = 0;
+    std::int64_t read = 0;
+    std::int64_t written = 0;
+    int calls = 0;
+    do {
+        files.out.CopyFrom(files.in, 16384, read, written);
+        total += written;
+        if (++calls == 1 && c.full == TFull::SpaceComesBack)
+            limit.reset();
+    } while (read == 16384 && written == read);
+    files.out.Close();
+    limit.reset();
+    EXPECT_EQ(files.out.BytesWritten(), total);
+
+    const auto out = testsupport::ReadFile(target);
+    EXPECT_EQ(static_cast<std::int64_t>(out.size()), total);
+    EXPECT_EQ(out, Prefix(data, total));
+    if (c.full == TFull::SpaceComesBack) {
+        EXPECT_EQ(total, static_cast<std::int64_t>(size));
+    } else {
+        EXPECT_LT(written, read) << "the shortfall shows in the last call";
+        EXPECT_EQ(total, c.full == TFull::Stays ? 106496 : 2 * 16384 + 1000);
+    }
+}
+
+class CopyFromAfterAShortWrite : public ::testing::TestWithParam<bool> {};
+
+TEST_P(CopyFromAfterAShortWrite, TheNextCallGoesOnWithTheFirstByteNotWritten)
+{
+    TempDir disk(testsupport::WorkingFolder());
+    const TempDir memory("/dev/shm");
+    const std::string target = (GetParam() ? memory : disk) / "out";
+    const auto data = testsupport::PatternBytes(100000);
+    testsupport::WriteFile(disk / "in", data);
+    ScriptedFaults faults;
+    faults.Add(ScriptedFaults::kShortWrite, "/out", 1000, 3);
+    faults.Add(ScriptedFaults::kShortWrite, "/out", 1 << 20, 4);  // and then no more
+    CopyFiles files(disk / "in", target);
+    std::int64_t read = 0;
+    std::int64_t written = 0;
+    std::int64_t total = 0;
+    std::vector<std::int64_t> counts;
+    do {
+        files.out.CopyFrom(files.in, 16384, read, written);
+        total += written;
+        counts.push_back(written);
+    } while (read != 0);
+    ASSERT_GE(counts.size(), 3u);
+    EXPECT_EQ(counts[2], 1000);
+    files.out.Close();
+    EXPECT_EQ(total, 100000);
+    EXPECT_EQ(testsupport::ReadFile(target), data);
+}
+
+INSTANTIATE_TEST_SUITE_P(, CopyFromAfterAShortWrite, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "ThroughMemory" : "InTheKernel"); });
+
+INSTANTIATE_TEST_SUITE_P(, CopyFromFullDrive,
+                         ::testing::Values(CopyFullCase{"KernelStays", false, TFull::Stays},
+                                           CopyFullCase{"KernelSpaceComesBack", false, TFull::SpaceComesBack},
+                                           CopyFullCase{"KernelSeam", false, TFull::SeamShortWrite},
+                                           CopyFullCase{"MemoryStays", true, TFull::Stays},
+                                           CopyFullCase{"MemorySpaceComesBack", true, TFull::SpaceComesBack},
+                                           CopyFullCase{"MemorySeam", true, TFull::SeamShortWrite}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

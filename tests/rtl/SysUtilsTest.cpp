@@ -1,12 +1,18 @@
+#include "rtl/Files.h"
 #include "rtl/SysUtils.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <ostream>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using rtl::TryStrToInt64;
 
@@ -158,5 +164,32 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"https://a.example>out", false}, AddressCase{"https://a.example\nid", false},
                       AddressCase{"", false}, AddressCase{"--new-window", false},
                       AddressCase{"https://a.example/\xc3\xa9", false}));
+
+// In a child that starts with the signal's default, so the test process
+// itself is never at risk.
+TEST(IgnoreFileSizeSignal, AWritePastTheLimitFailsInsteadOfEndingTheProcess)
+{
+    testsupport::TempDir dir;
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rtl::IgnoreFileSizeSignal();
+        rlimit lim;
+        ::getrlimit(RLIMIT_FSIZE, &lim);
+        lim.rlim_cur = 1000;
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        rtl::TUntypedFile f;
+        f.Rewrite(dir / "f");
+        const auto data = testsupport::PatternBytes(2000);
+        ::_exit(f.BlockWrite(data.data(), 2000) == 1000 && f.BlockWrite(data.data(), 1) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(testsupport::SizeOf(dir / "f"), 1000);
+}
 
 }  // namespace

@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <grp.h>
 #include <fstream>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -149,6 +152,61 @@ std::string RunCommand(const std::string& command)
     const int status = ::pclose(p);
     EXPECT_EQ(status, 0) << command;
     return out;
+}
+
+std::string WorkingFolder()
+{
+    std::vector<char> buf(4096);
+    if (!::getcwd(buf.data(), buf.size()))
+        throw std::runtime_error("cannot read the working folder");
+    return buf.data();
+}
+
+std::uint64_t DeviceOf(const std::string& name)
+{
+    struct stat st;
+    return ::stat(name.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_dev) : 0;
+}
+
+std::string RunUnprivileged(const std::string& folder, const std::function<void()>& body)
+{
+    if (::geteuid() != 0) {
+        body();
+        return "";
+    }
+    constexpr uid_t kNobody = 65534;
+    constexpr int kCannotDrop = 77;
+    constexpr int kCannotEnter = 78;
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return "cannot fork";
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(kCannotDrop);
+        if (::access(folder.c_str(), X_OK) != 0)
+            ::_exit(kCannotEnter);
+        int rc = 0;
+        try {
+            body();
+            rc = ::testing::Test::HasFailure() ? 1 : 0;
+        } catch (const std::exception& e) {
+            std::printf("unexpected exception in the unprivileged child: %s\n", e.what());
+            rc = 2;
+        }
+        std::fflush(nullptr);
+        ::_exit(rc);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotDrop)
+        return "running as root and cannot drop to the user nobody";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotEnter)
+        return "the user nobody cannot enter " + folder;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the unprivileged child failed (status " << status << "); its messages are above";
+    return "";
 }
 
 FileSizeLimit::FileSizeLimit(std::uint64_t bytes)

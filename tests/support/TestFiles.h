@@ -44,6 +44,16 @@ std::vector<std::string> ListDir(const std::string& folder);
 std::size_t OpenDescriptors();
 // Runs a shell command and returns what it printed; fails the test on error.
 std::string RunCommand(const std::string& command);
+// The folder the test runs in, inside the build tree: a disk, unlike /dev/shm.
+std::string WorkingFolder();
+// The device that holds Name (links followed); 0 when missing.
+std::uint64_t DeviceOf(const std::string& name);
+
+// Runs Body where file permissions apply: here when this process is not root,
+// else in a forked child that drops to the user nobody, which must be able to
+// enter Folder. A failure inside the child fails the test. Returns an empty
+// text, or why Body could not run unprivileged.
+std::string RunUnprivileged(const std::string& folder, const std::function<void()>& body);
 
 // Limits the size of every file this process writes, as a full drive would:
 // writes past the limit fail with EFBIG instead of raising a signal.
