@@ -17,7 +17,7 @@
 #include <vector>
 
 using testsupport::Bytes;
-using testsupport::ListDir;
+using testsupport::OpenDescriptors;
 using testsupport::PatternBytes;
 using testsupport::ScriptedFaults;
 using testsupport::WriteFile;
@@ -25,11 +25,6 @@ using testsupport::WriteFile;
 namespace {
 
 constexpr long double kNaN = std::numeric_limits<long double>::quiet_NaN();
-
-std::size_t OpenDescriptors()
-{
-    return ListDir("/proc/self/fd").size();
-}
 
 void Truncate(const std::string& name, std::int64_t size)
 {

@@ -20,6 +20,7 @@
 
 using testsupport::Bytes;
 using testsupport::ListDir;
+using testsupport::OpenDescriptors;
 using testsupport::PatternBytes;
 using testsupport::ReadFile;
 using testsupport::ScriptedFaults;
@@ -38,11 +39,6 @@ Bytes Concat(const std::vector<Bytes>& parts)
 Bytes Prefix(const Bytes& data, std::size_t count)
 {
     return Bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(count));
-}
-
-std::size_t OpenDescriptors()
-{
-    return ListDir("/proc/self/fd").size();
 }
 
 // Folder + "/" + as many Fill characters as make the whole name Total bytes

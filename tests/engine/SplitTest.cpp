@@ -272,9 +272,9 @@ TEST_F(SplitTest, FirstPieceThatCannotBeCreatedLeavesNothingOpen)
     Split().SplitSize = 2;
     ScriptedFaults faults;
     faults.Add(ScriptedFaults::kOpenWrite, ".001", EACCES);
-    const auto before = testsupport::ListDir("/proc/self/fd").size();
+    const auto before = testsupport::OpenDescriptors();
     ExpectFailure("Access denied");
-    EXPECT_EQ(testsupport::ListDir("/proc/self/fd").size(), before);
+    EXPECT_EQ(testsupport::OpenDescriptors(), before);
     EXPECT_TRUE(Split().CreatedFiles.empty());
     EXPECT_EQ(Entries(), std::vector<std::string>{"in.bin"});
 }

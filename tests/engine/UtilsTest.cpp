@@ -114,11 +114,6 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"2097152", uMegabytes, -1}, SizeCase{"2048", uGigabytes, -1},
         SizeCase{"2147483647", uGigabytes, -1}));
 
-int OpenDescriptors()
-{
-    return static_cast<int>(testsupport::ListDir("/proc/self/fd").size());
-}
-
 TEST(GetFileSize, MeasuresFilesOfAnySize)
 {
     TempDir dir;
@@ -150,14 +145,14 @@ TEST(GetFileSize, ReadOnlyFileIsMeasuredLikeAnyOther)
 TEST(GetFileSize, MissingFileRaisesAndLeavesNothingOpen)
 {
     TempDir dir;
-    const int before = OpenDescriptors();
+    const auto before = testsupport::OpenDescriptors();
     try {
         TTolvaneUtils::GetFileSize(dir / "missing");
         FAIL() << "no exception";
     } catch (const rtl::EInOutError& e) {
         EXPECT_STREQ(e.what(), "File not found");
     }
-    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_EQ(testsupport::OpenDescriptors(), before);
 }
 
 TEST(GetFileSize, FailedCloseRaisesAndLeavesNothingOpen)
@@ -166,9 +161,9 @@ TEST(GetFileSize, FailedCloseRaisesAndLeavesNothingOpen)
     testsupport::WriteFile(dir / "f", std::string("abc"));
     ScriptedFaults faults;
     faults.Add(ScriptedFaults::kClose, "/f", EIO);
-    const int before = OpenDescriptors();
+    const auto before = testsupport::OpenDescriptors();
     EXPECT_THROW(TTolvaneUtils::GetFileSize(dir / "f"), rtl::EInOutError);
-    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_EQ(testsupport::OpenDescriptors(), before);
 }
 
 TEST(GetFileSize, FolderCannotBeMeasured)

@@ -13,15 +13,11 @@
 using rtl::EInOutError;
 using rtl::TUntypedFile;
 using testsupport::Bytes;
+using testsupport::OpenDescriptors;
 using testsupport::ScriptedFaults;
 using testsupport::TempDir;
 
 namespace {
-
-std::size_t OpenDescriptors()
-{
-    return testsupport::ListDir("/proc/self/fd").size();
-}
 
 std::string MessageOf(const std::function<void()>& f)
 {
