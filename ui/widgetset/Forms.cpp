@@ -166,6 +166,12 @@ void TForm::SetClientHeight(int value)
         resize(width(), value);
 }
 
+void TForm::MoveClientTo(QPoint origin)
+{
+    // setGeometry places the client area (move() would place the frame).
+    setGeometry(QRect(origin, size()));
+}
+
 void TForm::Show()
 {
     show();
@@ -277,9 +283,6 @@ void TForm::Build()
 
 void TForm::ApplyFrame(const QByteArray& description)
 {
-    QPoint pos;
-    if (RootPosition(description, pos))
-        move(pos);
     const QString style = property("BorderStyle").toString();
     if (style == QLatin1String("bsDialog")) {
         FDialogFrame = true;
@@ -289,6 +292,10 @@ void TForm::ApplyFrame(const QByteArray& description)
     } else if (!style.isEmpty() && style != QLatin1String("bsSizeable")) {
         Fail("the border style " + StdStr(style) + " is unknown");
     }
+    // Last: changing the window's flags would place it anew.
+    QPoint pos;
+    if (RootPosition(description, pos))
+        MoveClientTo(pos);
 }
 
 void TForm::BindEvents(const TPublished& p)

@@ -84,11 +84,14 @@ public:
     TForm();
     ~TForm() override;
 
-    // Position of the window's frame on the screen.
-    int Left() const { return x(); }
-    int Top() const { return y(); }
-    void SetLeft(int value) { move(value, y()); }
-    void SetTop(int value) { move(x(), value); }
+    // Position of the window's client area on the screen. Read and set as
+    // the same point of every window: a window manager's frame is not known
+    // before a window is first shown, so a position that counted it would
+    // mean one thing for a window never shown and another for the rest.
+    int Left() const { return geometry().x(); }
+    int Top() const { return geometry().y(); }
+    void SetLeft(int value) { MoveClientTo(QPoint(value, Top())); }
+    void SetTop(int value) { MoveClientTo(QPoint(Left(), value)); }
     // Size of the area inside the frame. A dialog frame keeps it fixed.
     int ClientWidth() const { return width(); }
     int ClientHeight() const { return height(); }
@@ -128,6 +131,7 @@ private:
     void ApplyFrame(const QByteArray& description);
     void BindEvents(const TPublished& p);
     [[noreturn]] void Fail(const std::string& what) const;
+    void MoveClientTo(QPoint origin);
 
     bool FDialogFrame = false;
     QWidget* FActiveControl = nullptr;
