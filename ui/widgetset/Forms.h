@@ -111,7 +111,11 @@ public:
     // Asks the window to close: the close query runs, and a window that may
     // close hides; the application's main window ends the program.
     void Close() { close(); }
+    // Raises the window and gives it the keyboard.
     void BringToFront();
+    // Raises the window above the others but leaves the keyboard with the
+    // window the user works in.
+    void Raise() { raise(); }
 
 protected:
     virtual void DeclarePublished(TPublished& p) = 0;
