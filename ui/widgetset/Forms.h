@@ -185,8 +185,13 @@ public:
     // Brings the whole application to the front; on this platform a window
     // is raised by itself, so this does nothing.
     void BringToFront() {}
-    // A modal box with the given flags (MB_...); returns IDOK, IDYES, IDNO or IDCANCEL.
+    // A modal box with the given flags (MB_...); returns IDOK, IDYES, IDNO or
+    // IDCANCEL. It belongs to BoxOwner().
     int MessageBox(const QString& Text, const QString& Caption, int Flags);
+    // The window that a box shown now speaks for: the window of the handler
+    // that runs (the innermost, when handlers run nested in a run's reports)
+    // while it is visible, else the main window while it is visible, else none.
+    QWidget* BoxOwner() const;
     // Hands an exception to OnException, or shows it when that is unset.
     void HandleException(QObject* Sender, const std::exception& E) noexcept;
 

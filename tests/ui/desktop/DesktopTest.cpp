@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace desktop {
 
 namespace {
@@ -135,6 +137,14 @@ void TDesktopTest::MoveFromOutside(QWidget* Window, QPoint Delta)
         << "the program did not see the move";
 }
 
+bool TDesktopTest::Above(QWidget* Upper, QWidget* Lower)
+{
+    const std::vector<xcb_window_t> stack = X().Stacking();
+    const auto upper = std::find(stack.begin(), stack.end(), X().TopLevel(Id(Upper)));
+    const auto lower = std::find(stack.begin(), stack.end(), X().TopLevel(Id(Lower)));
+    return upper != stack.end() && lower != stack.end() && upper > lower;
+}
+
 void TDesktopTest::Screenshot(const QString& Name)
 {
     const QString folder = qEnvironmentVariable("TOLVANE_SCREENSHOTS");
@@ -142,6 +152,25 @@ void TDesktopTest::Screenshot(const QString& Name)
         return;
     QDir().mkpath(folder);
     QGuiApplication::primaryScreen()->grabWindow(0).save(folder + "/" + Name + ".png");
+}
+
+// ---- TRealBoxes ----
+
+TDesktopTest::TRealBoxes::TRealBoxes() : FScripted(SetDialogs(this)) {}
+
+TDesktopTest::TRealBoxes::~TRealBoxes()
+{
+    SetDialogs(FScripted);
+}
+
+TModalResult TDesktopTest::TRealBoxes::ShowBox(const TBoxRequest& box)
+{
+    return FReal.ShowBox(box);
+}
+
+bool TDesktopTest::TRealBoxes::ShowFileDialog(const TFileRequest& request, QString& Chosen)
+{
+    return FScripted->ShowFileDialog(request, Chosen);
 }
 
 // ---- TSteps ----

@@ -49,6 +49,9 @@ protected:
     // moved from outside the program (without), by Delta.
     static void MoveFromOutside(QWidget* Window, QPoint Delta);
 
+    // Whether the window manager stacks Upper above Lower.
+    static bool Above(QWidget* Upper, QWidget* Lower);
+
     // Saves a picture of the screen as Name.png in the folder that
     // TOLVANE_SCREENSHOTS names, when it is set.
     static void Screenshot(const QString& Name);
@@ -78,6 +81,19 @@ protected:
         std::chrono::steady_clock::time_point FSince;
         std::function<void()> FOnGiveUp;
         std::unique_ptr<QTimer> FTimer;
+    };
+
+    // For a test's time: the real boxes of Qt, the scripted file dialogs.
+    class TRealBoxes : public TDialogs {
+    public:
+        TRealBoxes();
+        ~TRealBoxes() override;
+        TModalResult ShowBox(const TBoxRequest& box) override;
+        bool ShowFileDialog(const TFileRequest& request, QString& Chosen) override;
+
+    private:
+        TDialogs* FScripted;
+        TQtDialogs FReal;
     };
 
 private:

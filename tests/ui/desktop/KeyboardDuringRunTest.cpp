@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -56,15 +55,6 @@ protected:
     {
         dialogs.AnswerBox(mrYes);
         FormProgress->ButtonCancel->Click();
-    }
-
-    // Whether the window manager stacks Upper above Lower.
-    static bool Above(QWidget* Upper, QWidget* Lower)
-    {
-        const std::vector<xcb_window_t> stack = X().Stacking();
-        const auto upper = std::find(stack.begin(), stack.end(), X().TopLevel(Id(Upper)));
-        const auto lower = std::find(stack.begin(), stack.end(), X().TopLevel(Id(Lower)));
-        return upper != stack.end() && lower != stack.end() && upper > lower;
     }
 };
 

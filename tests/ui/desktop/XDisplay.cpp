@@ -282,9 +282,16 @@ xcb_window_t TXDisplay::InputFocus() const
     return reply ? reply->focus : 0;
 }
 
-}  // namespace desktop
-
-namespace desktop {
+QMargins TXDisplay::FrameExtents(xcb_window_t Window) const
+{
+    auto reply = Reply(xcb_get_property_reply(
+        FConnection, xcb_get_property(FConnection, 0, Window, Atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4),
+        nullptr));
+    if (!reply || xcb_get_property_value_length(reply.get()) < 16)
+        return QMargins();
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    return QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]), static_cast<int>(v[3]));
+}
 
 TXDisplay& Display()
 {

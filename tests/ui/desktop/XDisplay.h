@@ -3,6 +3,7 @@
 // itself, optionally with the openbox window manager, and a connection of our
 // own to ask the server what it shows (independent of Qt's view).
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 
@@ -45,6 +46,8 @@ public:
     xcb_window_t TransientFor(xcb_window_t Window) const;
     // The window that holds the keyboard focus, as the server has it.
     xcb_window_t InputFocus() const;
+    // What the window manager's frame adds around Window's client area.
+    QMargins FrameExtents(xcb_window_t Window) const;
 
 private:
     xcb_atom_t Atom(const char* name) const;
