@@ -87,7 +87,15 @@ std::function<bool()> TDesktopTest::Settled(QWidget* W)
 
 void TDesktopTest::WaitSettled(QWidget* W)
 {
-    EXPECT_TRUE(WaitUntil(Settled(W))) << W->objectName().toStdString() << " was not placed on the screen";
+    EXPECT_TRUE(WaitUntil(Settled(W))) << W->objectName().toStdString() << " was not placed on the screen: "
+                                       << (W->isVisible() ? "visible" : "hidden") << ", "
+                                       << (X().Viewable(Id(W)) ? "viewable" : "not viewable") << ", "
+                                       << (X().TopLevel(Id(W)) != Id(W) ? "framed" : "not framed") << ", "
+                                       << (X().HasWindowManager() && !X().WindowManagerRunning()
+                                               ? "the window manager has ended, "
+                                               : "")
+                                       << "at "
+                                       << ClientOrigin(W).x() << ", " << ClientOrigin(W).y();
 }
 
 std::unique_ptr<QProcess> TDesktopTest::StartXdotool(const QStringList& Args)

@@ -175,15 +175,42 @@ void TXDisplay::Start(bool WindowManager)
     FManager = Spawn({"openbox", "--sm-disable"},
                      {"DISPLAY=" + FName, "XDG_CONFIG_HOME=" + dir + "/config", "XDG_CACHE_HOME=" + dir + "/cache"},
                      managerLog);
-    while (!WindowManagerReady()) {
-        if (Exited(FManager) || Clock::now() > until) {
-            if (Exited(FManager))
-                FManager = -1;
+    // Taking the screen comes before handling windows: ready once it has
+    // framed a window of ours.
+    while (!WindowManagerReady() || !FramesAWindow()) {
+        if (!WindowManagerRunning() || Clock::now() > until) {
             Stop();
             throw std::runtime_error("openbox did not take the screen:\n" + Tail(managerLog));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+bool TXDisplay::WindowManagerRunning()
+{
+    if (FManager > 0 && Exited(FManager))
+        FManager = -1;
+    return FManager > 0;
+}
+
+bool TXDisplay::FramesAWindow() const
+{
+    const xcb_window_t probe = xcb_generate_id(FConnection);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data;
+    xcb_create_window(FConnection, XCB_COPY_FROM_PARENT, probe, FRoot, 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_map_window(FConnection, probe);
+    xcb_flush(FConnection);
+    bool framed = false;
+    const auto until = Clock::now() + std::chrono::seconds(2);
+    while (!framed && Clock::now() < until) {
+        framed = TopLevel(probe) != probe;
+        if (!framed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    xcb_destroy_window(FConnection, probe);
+    xcb_flush(FConnection);
+    return framed;
 }
 
 void TXDisplay::Stop()

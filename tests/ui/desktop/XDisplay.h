@@ -30,6 +30,8 @@ public:
 
     const std::string& Name() const { return FName; }  // ":N"
     bool HasWindowManager() const { return FWindowManager; }
+    // Whether the window manager started is still running.
+    bool WindowManagerRunning();
     xcb_connection_t* Connection() const { return FConnection; }
     xcb_window_t Root() const { return FRoot; }
 
@@ -52,6 +54,7 @@ public:
 private:
     xcb_atom_t Atom(const char* name) const;
     bool WindowManagerReady() const;
+    bool FramesAWindow() const;
 
     std::string FName;
     bool FWindowManager = false;
