@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev qt6-tools-dev libqt6opengl6-dev libgl-dev xvfb xauth openbox xdotool libxcb1-dev clang libclang-rt-dev
+          qt6-base-dev qt6-tools-dev libqt6opengl6-dev libgl-dev xvfb xauth openbox xdotool libx11-dev libxcb1-dev clang libclang-rt-dev
           coreutils diffutils python3)
 
 missing=()

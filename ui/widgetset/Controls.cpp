@@ -7,10 +7,10 @@
 #include <QEvent>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QStringList>
-#include <QPainter>
 #include <QStyle>
 #include <QTextBoundaryFinder>
 

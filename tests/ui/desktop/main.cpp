@@ -12,6 +12,14 @@
 #include <cstdlib>
 #include <exception>
 
+// Qt's X platform asks the session bus for desktop settings; with no bus
+// there, libdbus keeps a buffer it never frees. Read by LeakSanitizer in the
+// sanitizer builds only.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
