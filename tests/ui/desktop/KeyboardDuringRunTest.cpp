@@ -41,11 +41,12 @@ private:
 
 class TKeyboardDuringRunTest : public TDesktopTest {
 protected:
-    // A file whose checksum takes far longer than the test needs; sparse, so
-    // it costs no disk. The test cancels the run when it is done.
+    // A file whose checksum takes far longer than the test needs: a hole of
+    // 16 GiB on tmpfs, which costs neither disk nor memory. The test cancels
+    // the run when it is done.
     std::string LongFile()
     {
-        const std::string name = Dir / "long.bin";
+        const std::string name = FShm / "long.bin";
         testsupport::WriteFile(name, std::string("x"));
         std::filesystem::resize_file(name, 16ULL << 30);
         return name;
@@ -56,6 +57,9 @@ protected:
         dialogs.AnswerBox(mrYes);
         FormProgress->ButtonCancel->Click();
     }
+
+private:
+    testsupport::TempDir FShm{"/dev/shm"};
 };
 
 TEST_F(TKeyboardDuringRunTest, KeysTypedIntoTheSplitWindowDuringAChecksumRunReachIt)
