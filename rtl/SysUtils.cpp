@@ -65,7 +65,7 @@ std::string ShortString(const std::string& s)
 
 std::string NameTooLongText(const std::string& name)
 {
-    return "File name is longer than 255 characters: " + name;
+    return "File name is longer than 255 bytes: " + name;
 }
 
 void CheckNameLength(const std::string& name)

@@ -84,7 +84,9 @@ void TFormProgress::ShowProgress(const std::string& lStatusCaption, long double 
         FClockStride = std::clamp(FReportsSinceEvents / 16, 1, 1024);
         FReportsSinceEvents = 0;
         FReportsSinceClock = 0;
-        BringToFront();
+        // In front for the whole run, but the keys stay where the user types:
+        // only showing the window gives it the keyboard.
+        Raise();
         Application->ProcessMessages();
     }
 }

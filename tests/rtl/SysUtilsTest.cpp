@@ -86,6 +86,22 @@ TEST(NameLength, RefusesNamesLongerThan255Bytes)
     EXPECT_EQ(rtl::ShortString(std::string(300, 'b')).size(), 255u);
 }
 
+TEST(NameLength, TheRefusalSpeaksOfBytes)
+{
+    // 143 characters, 263 bytes: the limit is in bytes, and the text says so.
+    std::string name = "/data/film";
+    for (int i = 0; i < 120; ++i)
+        name += "\xC3\xA9";  // é
+    name += "-part-two.avi";
+    ASSERT_EQ(name.size(), 263u);
+    try {
+        rtl::CheckNameLength(name);
+        ADD_FAILURE() << "a name of 263 bytes was taken";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), "File name is longer than 255 bytes: " + name);
+    }
+}
+
 TEST(InOutError, MapsErrnoToItsShortText)
 {
     EXPECT_EQ(rtl::EInOutError::FromErrno(ENOENT).Message(), "File not found");

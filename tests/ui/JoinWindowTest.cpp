@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -92,6 +93,23 @@ TEST_F(TJoinWindowTest, TheDescriptionGivesEveryControlItsPlaceAndCaption)
     EXPECT_TRUE(FormJoin->LabelExplanation->wordWrap());
     EXPECT_EQ(FormJoin->OpenDialog->Filter(), QString("001 Split files|*.001"));
     EXPECT_TRUE(FormJoin->DirectoryDialog->Title().isEmpty());
+}
+
+TEST_F(TJoinWindowTest, TheExplanationBreaksOnlyBetweenWordsSoNoPieceNumberIsSplit)
+{
+    Open(&TFormMain::Button2);
+    TLabel* label = FormJoin->LabelExplanation;
+    EXPECT_EQ(label->width(), 288);
+    const QStringList lines = label->Lines();
+    ASSERT_GT(lines.size(), 2);
+    // Joined again at the blanks they were broken at, the lines are the text.
+    QStringList words;
+    for (const QString& line : lines)
+        words.push_back(line.trimmed());
+    EXPECT_EQ(words.join(' '), label->Caption()) << lines.join('|').toStdString();
+    for (const char* number : {".001", ".002", ".003"})
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(number); }))
+            << number << " is split: " << lines.join('|').toStdString();
 }
 
 TEST_F(TJoinWindowTest, TabGoesFromTheEditsThroughTheButtonsToClose)

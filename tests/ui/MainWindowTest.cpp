@@ -207,7 +207,8 @@ TEST_P(TOpenerTest, OpensItsWindowBesideTheMainWindow)
 TEST_P(TOpenerTest, FollowsTheMainWindowWhereverItWasMoved)
 {
     FormMain->Show();
-    FormMain->move(400, 300);
+    FormMain->SetLeft(400);
+    FormMain->SetTop(300);
     Click(Button());
     EXPECT_EQ(Window()->Left(), 490);
     EXPECT_EQ(Window()->Top(), 420);

@@ -4,6 +4,7 @@
 #include "engine/classTolvaneMain.h"
 #include "tests/ui/support/FakeRun.h"
 #include "tests/ui/support/WindowTest.h"
+#include "ui/fmain.h"
 #include "ui/fprogress.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using uitest::TFakeRun;
 using uitest::TProgramTest;
@@ -265,6 +267,25 @@ TEST_F(TProgressTest, ClosedByItsTitleBarDuringARunItComesBackWithTheNextReport)
     EXPECT_TRUE(hiddenUntilTheNextReport);
     EXPECT_TRUE(shownByTheNextReport);
     EXPECT_EQ(run.Done, 6);
+}
+
+TEST_F(TProgressTest, OnlyItsShowingTakesTheKeyboardFromTheWindowTheUserWorksIn)
+{
+    FormMain->Show();
+    TFakeRun run;
+    run.Blocks = 5;
+    std::vector<QWidget*> active;
+    run.BeforeReport = [&](int i) {
+        if (i == 0) {
+            EXPECT_EQ(QApplication::activeWindow(), FormProgress);
+            EXPECT_EQ(QApplication::focusWidget(), FormProgress->ButtonCancel);
+            FormMain->BringToFront();  // the user goes on in another window
+            ProcessEvents();
+        }
+        active.push_back(QApplication::activeWindow());
+    };
+    run.ExecuteUnderProgress();
+    EXPECT_EQ(active, std::vector<QWidget*>(5, FormMain));
 }
 
 TEST_F(TProgressTest, WhilePausedItStaysReachable)

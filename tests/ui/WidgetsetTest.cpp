@@ -10,7 +10,9 @@
 #include "ui/widgetset/Text.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHelpEvent>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -21,6 +23,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 using testing::HasSubstr;
@@ -560,6 +563,72 @@ TEST_F(TRealBoxTest, AConfirmationOffersYesAndNo)
     EXPECT_TRUE(seen);
 }
 
+TEST_F(TRealBoxTest, ABoxBelongsToTheWindowWhoseHandlerShowsIt)
+{
+    QWidget window;
+    window.setGeometry(300, 200, 500, 400);
+    window.show();
+    QPushButton button(&window);
+    QWidget* parent = &window;  // none expected outside a handler, with no main window
+    bool seen = false;
+    auto check = [&](QMessageBox* box) {
+        seen = true;
+        EXPECT_EQ(box->parentWidget(), parent);
+        if (parent) {
+            EXPECT_EQ(box->geometry().center(), window.geometry().center());
+        }
+    };
+    PressWhenShown(QMessageBox::Ok, check);
+    RunGuarded(&button, [] { ShowMessage("Done"); });
+    EXPECT_TRUE(seen);
+
+    seen = false;
+    parent = nullptr;
+    PressWhenShown(QMessageBox::Ok, check);
+    ShowMessage("Done");
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(TRealBoxTest, ABoxIsWideEnoughForItsCaptionBesideTheTitleBarsButtons)
+{
+    bool seen = false;
+    PressWhenShown(QMessageBox::Ok, [&](QMessageBox* box) {
+        seen = true;
+        QFont bold = box->font();
+        bold.setBold(true);
+        const QFontMetrics title(bold);
+        EXPECT_GE(box->width(), title.horizontalAdvance("Tolvane 3.1") + 4 * title.height());
+    });
+    Application->MessageBox("Ok", "Tolvane 3.1", MB_OK);
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(TRealBoxTest, ALongUnbrokenNameWrapsInsideTheBox)
+{
+    const QString text = "File name is longer than 255 bytes: /data/" + QString(300, 'n');
+    bool seen = false;
+    PressWhenShown(QMessageBox::Ok, [&](QMessageBox* box) {
+        seen = true;
+        EXPECT_EQ(box->text(), text);
+        EXPECT_LE(box->width(), 600);
+        auto* shown = box->findChild<TLabel*>();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(box->rect().contains(QRect(shown->mapTo(box, QPoint(0, 0)), shown->size())));
+        const QStringList lines = shown->Lines();
+        EXPECT_GT(lines.size(), 3);
+        QString again;
+        for (const QString& line : lines) {
+            EXPECT_LE(shown->fontMetrics().horizontalAdvance(line), shown->contentsRect().width()) << StdStr(line);
+            again += line;
+        }
+        // Nothing left out: the lines hold every character but the blank broken at.
+        EXPECT_EQ(again, QString(text).replace("bytes: ", "bytes:"));
+        EXPECT_GE(shown->height(), static_cast<int>(lines.size()) * shown->fontMetrics().lineSpacing());
+    });
+    Application->MessageBox(text, "Error", MB_ICONERROR | MB_OK);
+    EXPECT_TRUE(seen);
+}
+
 // ---- Controls ----
 
 TEST_F(TLayerTest, OneLineLabelsAreAsHighAsTheDescriptionsAssume)
@@ -605,6 +674,64 @@ TEST_F(TLayerTest, AWrappingLabelKeepsItsWidthAndFitsItsHeight)
     EXPECT_EQ(label.width(), 251);
     EXPECT_EQ(label.height(), label.heightForWidth(251));
     EXPECT_GT(label.height(), 18);
+}
+
+// Word wrap: where a wrapped label breaks its lines.
+struct TWrap {
+    const char* Name;
+    QString Text;
+    QString WidthOf;  // the line width: as wide as this text
+    QStringList Lines;
+};
+
+void PrintTo(const TWrap& w, std::ostream* os)
+{
+    *os << w.Name;
+}
+
+class TWrapTest : public TLayerTest, public testing::WithParamInterface<TWrap> {};
+
+TEST_P(TWrapTest, LinesBreakAtBlanksAndOnlyAWordWiderThanALineInside)
+{
+    const QFontMetrics metrics(QApplication::font());
+    const int width = metrics.horizontalAdvance(GetParam().WidthOf);
+    EXPECT_EQ(TLabel::WrapText(GetParam().Text, metrics, width), GetParam().Lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TWrapTest,
+    testing::Values(
+        TWrap{"Fits", "open the .001 file", "open the .001 file", {"open the .001 file"}},
+        TWrap{"NotAfterADotInAWord", "open the .001 file", "open the .00", {"open the", ".001 file"}},
+        TWrap{"NotAfterAHyphenOrSlash", "a b-c/d e", "a b-c/", {"a", "b-c/d", "e"}},
+        TWrap{"ALongWordInsideItself", "x nnnnnnnnnnnnnnnnnnnnnnnnn y", "nnnnnnnnnn",
+              {"x", "nnnnnnnnnn", "nnnnnnnnnn", "nnnnn y"}},
+        TWrap{"LineBreaksOfAnyKind", "one\ntwo\rthree\r\nfour", "one two three four",
+              {"one", "two", "three", "four"}},
+        TWrap{"EmptyText", "", "abc", {""}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(TLayerTest, AWrappedLabelIsAsHighAsItsLinesAndDrawsThemAll)
+{
+    TLabel label;
+    label.setWordWrap(true);
+    label.resize(120, 10);
+    label.SetCaption("To join a set of files, please first open the .001 file");
+    const QStringList lines = label.Lines();
+    EXPECT_GT(lines.size(), 2);
+    EXPECT_EQ(label.height(), static_cast<int>(lines.size()) * label.fontMetrics().lineSpacing());
+    for (const QString& line : lines)
+        EXPECT_LE(label.fontMetrics().horizontalAdvance(line), label.width()) << StdStr(line);
+    // Drawn: ink on every line.
+    const QImage picture = label.grab().toImage();
+    const int lineHeight = label.fontMetrics().lineSpacing();
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+        bool ink = false;
+        for (int y = i * lineHeight; y < (i + 1) * lineHeight && !ink; ++y)
+            for (int x = 0; x < picture.width() && !ink; ++x)
+                ink = qGray(picture.pixel(x, y)) < 100;
+        EXPECT_TRUE(ink) << "line " << i;
+    }
 }
 
 TEST_F(TLayerTest, FontHeightIsInPixelsAndFontSizeInPoints)

@@ -7,11 +7,15 @@
 #include <QEvent>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QStringList>
+#include <QStyle>
+#include <QTextBoundaryFinder>
 
 #include <functional>
+#include <limits>
 #include <map>
 
 namespace {
@@ -78,6 +82,84 @@ void TLabel::AdjustSize()
         resize(width(), heightForWidth(width()));
     else
         resize(sizeHint());
+}
+
+QStringList TLabel::Lines() const
+{
+    if (wordWrap())
+        return WrapText(text(), fontMetrics(), contentsRect().width());
+    return WrapText(text(), fontMetrics(), std::numeric_limits<int>::max());
+}
+
+QStringList TLabel::WrapText(const QString& Text, const QFontMetrics& Metrics, int Width)
+{
+    QString text = Text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        QString line;
+        bool lineStarted = false;
+        for (QString word : paragraph.split(QLatin1Char(' '))) {
+            if (lineStarted) {
+                const QString longer = line + QLatin1Char(' ') + word;
+                if (Metrics.horizontalAdvance(longer) <= Width) {
+                    line = longer;
+                    continue;
+                }
+                lines.push_back(line);  // the blank between them is the break
+            }
+            // A word wider than a whole line is broken between its characters.
+            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word);
+            while (Metrics.horizontalAdvance(word) > Width) {
+                qsizetype fits = graphemes.toNextBoundary();  // at least one character
+                for (qsizetype next = graphemes.toNextBoundary();
+                     next > 0 && Metrics.horizontalAdvance(word.left(next)) <= Width; next = graphemes.toNextBoundary())
+                    fits = next;
+                if (fits <= 0 || fits >= word.size())
+                    break;
+                lines.push_back(word.left(fits));
+                word = word.mid(fits);
+                graphemes = QTextBoundaryFinder(QTextBoundaryFinder::Grapheme, word);
+            }
+            line = word;
+            lineStarted = true;
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+int TLabel::heightForWidth(int width) const
+{
+    if (!wordWrap())
+        return QLabel::heightForWidth(width);
+    const QMargins m = contentsMargins();
+    const int lines = static_cast<int>(WrapText(text(), fontMetrics(), width - m.left() - m.right()).size());
+    return lines * fontMetrics().lineSpacing() + m.top() + m.bottom();
+}
+
+void TLabel::paintEvent(QPaintEvent* event)
+{
+    if (!wordWrap()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    const QRect area = contentsRect();
+    const QStringList lines = WrapText(text(), fontMetrics(), area.width());
+    const int lineHeight = fontMetrics().lineSpacing();
+    const int height = static_cast<int>(lines.size()) * lineHeight;
+    int y = area.top();
+    if (alignment() & Qt::AlignBottom)
+        y = area.bottom() + 1 - height;
+    else if (alignment() & Qt::AlignVCenter)
+        y = area.top() + (area.height() - height) / 2;
+    const int horizontal = static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment() & Qt::AlignHorizontal_Mask));
+    for (const QString& line : lines) {
+        style()->drawItemText(&painter, QRect(area.left(), y, area.width(), lineHeight), horizontal | Qt::AlignTop,
+                              palette(), isEnabled(), line, foregroundRole());
+        y += lineHeight;
+    }
 }
 
 void TLabel::Click()

@@ -4,11 +4,13 @@
 
 #include <QColor>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <string>
@@ -23,6 +25,10 @@ public:
 // A text label. With AutoSize on (the default) it fits its text whenever the
 // text or the font changes; with word wrap it keeps its width and fits its
 // height. FontHeight < 0 is the character height in pixels.
+//
+// Word wrap breaks a line only at a blank, never inside a word (".001" stays
+// whole), and a word wider than the label wherever it must, so that nothing
+// is cut. Line breaks in the text (LF, CR or CR LF) start a new line.
 class TLabel : public QLabel, public TLoadable {
     Q_OBJECT
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
@@ -45,6 +51,12 @@ public:
     void SetFontSize(int points);
     // Fits the label to its text when AutoSize is on.
     void AdjustSize();
+    // The lines the label shows its caption in, at its present width.
+    QStringList Lines() const;
+    // The lines of Text in Metrics' font within Width pixels, broken as above.
+    static QStringList WrapText(const QString& Text, const QFontMetrics& Metrics, int Width);
+
+    int heightForWidth(int width) const override;
     // What a click of the mouse does.
     void Click();
 
@@ -54,6 +66,7 @@ signals:
 protected:
     void changeEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void Loaded() override;
 
 private:

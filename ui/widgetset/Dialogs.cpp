@@ -1,9 +1,18 @@
 #include "ui/widgetset/Dialogs.h"
 
+#include "ui/widgetset/Controls.h"
 #include "ui/widgetset/Forms.h"
 
+#include <QEvent>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -27,14 +36,120 @@ QMessageBox::Icon QtIcon(TMsgIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// Qt's message box, with a text that wraps as our labels do and a width of
+// our own: Qt's label breaks only between words, so a long file name made
+// the box as wide as Qt allows and was cut at its edge, and Qt leaves too
+// little room for the caption beside a window manager's title bar buttons.
+class TMessageBox : public QMessageBox {
+public:
+    // Text wider than this goes on to further lines.
+    static constexpr int kMaxTextWidth = 420;
+
+    explicit TMessageBox(const TBoxRequest& box)
+        : QMessageBox(QtIcon(box.Icon), box.Caption, box.Text,
+                      box.Buttons == TMsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+                      box.Owner)
+    {
+        setTextFormat(Qt::PlainText);
+        // Qt's label keeps the text (text() and copying read it) but leaves
+        // its place in the layout to ours.
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        const int index = grid && label ? grid->indexOf(label) : -1;
+        if (index < 0)
+            return;
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(index, &row, &column, &rows, &columns);
+        FText = new TLabel(this);
+        FText->setObjectName(QStringLiteral("TextLabel"));
+        FText->SetAutoSize(false);
+        FText->setWordWrap(true);
+        FText->setTextFormat(Qt::PlainText);
+        FText->setText(box.Text);
+        grid->removeWidget(label);
+        label->hide();
+        grid->addWidget(FText, row, column, rows, columns, Qt::AlignLeft | Qt::AlignVCenter);
+    }
+
+    void setVisible(bool visible) override
+    {
+        if (visible && !isVisible()) {
+            Fit();
+            CentreOnOwner();
+        }
+        QMessageBox::setVisible(visible);
+    }
+
+protected:
+    // Qt sizes the box anew when shown and at each layout request.
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        Fit();
+    }
+    bool event(QEvent* event) override
+    {
+        const bool handled = QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest)
+            Fit();
+        return handled;
+    }
+
+private:
+    void Fit()
+    {
+        if (!FText || FFitting)
+            return;
+        FFitting = true;
+        ensurePolished();
+        const QFontMetrics metrics(FText->font());
+        int natural = 0;
+        for (const QString& line : TLabel::WrapText(FText->text(), metrics, std::numeric_limits<int>::max()))
+            natural = std::max(natural, metrics.horizontalAdvance(line));
+        const int width = std::min(natural, kMaxTextWidth);
+        const QSize text(width, FText->heightForWidth(width));
+        if (FText->minimumSize() != text || FText->maximumSize() != text)
+            FText->setFixedSize(text);
+        layout()->activate();
+        QSize size = layout()->totalMinimumSize();
+        // Room for the caption and for the title bar's icon and buttons,
+        // each about as wide as the bar is high.
+        QFont bold = font();
+        bold.setBold(true);
+        const QFontMetrics title(bold);
+        size.setWidth(std::max(size.width(), title.horizontalAdvance(windowTitle()) + 6 * title.height()));
+        if (minimumSize() != size || maximumSize() != size)
+            setFixedSize(size);
+        FFitting = false;
+    }
+
+    // Its client area centred on the owner's, as the windows place one
+    // another (Qt would centre a frame it does not know yet), and kept on
+    // the owner's screen.
+    void CentreOnOwner()
+    {
+        QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+        if (!owner)
+            return;
+        QRect box(QPoint(0, 0), size());
+        box.moveCenter(owner->geometry().center());
+        if (const QScreen* screen = owner->screen()) {
+            const QRect area = screen->availableGeometry();
+            box.moveLeft(std::clamp(box.left(), area.left(), std::max(area.left(), area.right() + 1 - box.width())));
+            box.moveTop(std::clamp(box.top(), area.top(), std::max(area.top(), area.bottom() + 1 - box.height())));
+        }
+        setGeometry(box);
+    }
+
+    TLabel* FText = nullptr;
+    bool FFitting = false;
+};
+
 }  // namespace
 
 TModalResult TQtDialogs::ShowBox(const TBoxRequest& box)
 {
-    const QMessageBox::StandardButtons buttons =
-        box.Buttons == TMsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
-    QMessageBox mb(QtIcon(box.Icon), box.Caption, box.Text, buttons);
-    mb.setTextFormat(Qt::PlainText);
+    TMessageBox mb(box);
     switch (mb.exec()) {
     case QMessageBox::Ok: return mrOk;
     case QMessageBox::Yes: return mrYes;
@@ -78,6 +193,7 @@ void ShowMessage(const QString& Text)
     TBoxRequest box;
     box.Text = Text;
     box.Caption = Application ? Application->Title : QString();
+    box.Owner = Application ? Application->BoxOwner() : nullptr;
     Dialogs().ShowBox(box);
 }
 
@@ -93,5 +209,6 @@ TModalResult MessageDlg(const QString& Text, TMsgDlgType DlgType, TMsgButtons Bu
     case mtConfirmation: box.Icon = TMsgIcon::Question; box.Caption = "Confirmation"; break;
     case mtCustom: box.Caption = Application ? Application->Title : QString(); break;
     }
+    box.Owner = Application ? Application->BoxOwner() : nullptr;
     return Dialogs().ShowBox(box);
 }

@@ -16,6 +16,8 @@ struct TBoxRequest {
     QString Caption;
     TMsgIcon Icon = TMsgIcon::None;
     TMsgButtons Buttons = TMsgButtons::Ok;
+    // The window the box speaks for: it is centred on it and kept above it.
+    QWidget* Owner = nullptr;
 };
 
 enum class TFileDialogKind { OpenFile, SelectDirectory };
@@ -39,7 +41,9 @@ public:
     virtual bool ShowFileDialog(const TFileRequest& request, QString& Chosen) = 0;
 };
 
-// The real dialogs of Qt.
+// The real dialogs of Qt. A box is at least as wide as its caption needs
+// beside a title bar's buttons, at most about 420 pixels of text wide, and
+// wraps a name too long for a line between its characters.
 class TQtDialogs : public TDialogs {
 public:
     TModalResult ShowBox(const TBoxRequest& box) override;
@@ -54,6 +58,7 @@ TDialogs* SetDialogs(TDialogs* dialogs);
 // Kinds of message dialog, each with its icon and caption.
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
+// The boxes below belong to Application->BoxOwner().
 // A plain box with one OK button under the application's title.
 void ShowMessage(const QString& Text);
 // A box of the given type with its buttons; returns the button pressed.

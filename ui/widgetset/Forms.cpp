@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
+#include <QPointer>
 #include <QShowEvent>
 #include <QUiLoader>
 #include <QXmlStreamReader>
@@ -120,11 +121,29 @@ std::string NameOf(const QObject* o)
     return StdStr(o->objectName());
 }
 
+// The windows whose handlers run, the innermost last.
+std::vector<QPointer<QWidget>> RunningHandlers;
+
+// Names the window of a handler for the time it runs.
+class THandlerScope {
+public:
+    explicit THandlerScope(QObject* sender)
+    {
+        auto* widget = qobject_cast<QWidget*>(sender);
+        RunningHandlers.emplace_back(widget ? widget->window() : nullptr);
+    }
+    ~THandlerScope() { RunningHandlers.pop_back(); }
+    THandlerScope(const THandlerScope&) = delete;
+    THandlerScope& operator=(const THandlerScope&) = delete;
+};
+
 }  // namespace
 
 void RunGuarded(QObject* Sender, const TNotifyEvent& Handler) noexcept
 {
     try {
+        // Also while its exception is reported: the error box speaks for it.
+        const THandlerScope scope(Sender);
         try {
             Handler();
         } catch (const std::exception& e) {
@@ -164,6 +183,12 @@ void TForm::SetClientHeight(int value)
         setFixedSize(width(), value);
     else
         resize(width(), value);
+}
+
+void TForm::MoveClientTo(QPoint origin)
+{
+    // setGeometry places the client area (move() would place the frame).
+    setGeometry(QRect(origin, size()));
 }
 
 void TForm::Show()
@@ -277,9 +302,6 @@ void TForm::Build()
 
 void TForm::ApplyFrame(const QByteArray& description)
 {
-    QPoint pos;
-    if (RootPosition(description, pos))
-        move(pos);
     const QString style = property("BorderStyle").toString();
     if (style == QLatin1String("bsDialog")) {
         FDialogFrame = true;
@@ -289,6 +311,10 @@ void TForm::ApplyFrame(const QByteArray& description)
     } else if (!style.isEmpty() && style != QLatin1String("bsSizeable")) {
         Fail("the border style " + StdStr(style) + " is unknown");
     }
+    // Last: changing the window's flags would place it anew.
+    QPoint pos;
+    if (RootPosition(description, pos))
+        MoveClientTo(pos);
 }
 
 void TForm::BindEvents(const TPublished& p)
@@ -423,12 +449,22 @@ int TApplication::MessageBox(const QString& Text, const QString& Caption, int Fl
     default: break;
     }
     box.Buttons = (Flags & 0x0F) == MB_YESNO ? TMsgButtons::YesNo : TMsgButtons::Ok;
+    box.Owner = BoxOwner();
     switch (Dialogs().ShowBox(box)) {
     case mrOk: return IDOK;
     case mrYes: return IDYES;
     case mrNo: return IDNO;
     default: return IDCANCEL;
     }
+}
+
+QWidget* TApplication::BoxOwner() const
+{
+    QWidget* handler = RunningHandlers.empty() ? nullptr : RunningHandlers.back().data();
+    if (handler && handler->isVisible())
+        return handler;
+    TForm* main = MainForm();
+    return main && main->isVisible() ? main : nullptr;
 }
 
 void TApplication::HandleException(QObject* Sender, const std::exception& E) noexcept

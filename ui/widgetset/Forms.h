@@ -84,11 +84,14 @@ public:
     TForm();
     ~TForm() override;
 
-    // Position of the window's frame on the screen.
-    int Left() const { return x(); }
-    int Top() const { return y(); }
-    void SetLeft(int value) { move(value, y()); }
-    void SetTop(int value) { move(x(), value); }
+    // Position of the window's client area on the screen. Read and set as
+    // the same point of every window: a window manager's frame is not known
+    // before a window is first shown, so a position that counted it would
+    // mean one thing for a window never shown and another for the rest.
+    int Left() const { return geometry().x(); }
+    int Top() const { return geometry().y(); }
+    void SetLeft(int value) { MoveClientTo(QPoint(value, Top())); }
+    void SetTop(int value) { MoveClientTo(QPoint(Left(), value)); }
     // Size of the area inside the frame. A dialog frame keeps it fixed.
     int ClientWidth() const { return width(); }
     int ClientHeight() const { return height(); }
@@ -108,7 +111,11 @@ public:
     // Asks the window to close: the close query runs, and a window that may
     // close hides; the application's main window ends the program.
     void Close() { close(); }
+    // Raises the window and gives it the keyboard.
     void BringToFront();
+    // Raises the window above the others but leaves the keyboard with the
+    // window the user works in.
+    void Raise() { raise(); }
 
 protected:
     virtual void DeclarePublished(TPublished& p) = 0;
@@ -128,6 +135,7 @@ private:
     void ApplyFrame(const QByteArray& description);
     void BindEvents(const TPublished& p);
     [[noreturn]] void Fail(const std::string& what) const;
+    void MoveClientTo(QPoint origin);
 
     bool FDialogFrame = false;
     QWidget* FActiveControl = nullptr;
@@ -177,8 +185,13 @@ public:
     // Brings the whole application to the front; on this platform a window
     // is raised by itself, so this does nothing.
     void BringToFront() {}
-    // A modal box with the given flags (MB_...); returns IDOK, IDYES, IDNO or IDCANCEL.
+    // A modal box with the given flags (MB_...); returns IDOK, IDYES, IDNO or
+    // IDCANCEL. It belongs to BoxOwner().
     int MessageBox(const QString& Text, const QString& Caption, int Flags);
+    // The window that a box shown now speaks for: the window of the handler
+    // that runs (the innermost, when handlers run nested in a run's reports)
+    // while it is visible, else the main window while it is visible, else none.
+    QWidget* BoxOwner() const;
     // Hands an exception to OnException, or shows it when that is unset.
     void HandleException(QObject* Sender, const std::exception& E) noexcept;
 

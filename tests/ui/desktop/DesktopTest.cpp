@@ -1,0 +1,230 @@
+#include "tests/ui/desktop/DesktopTest.h"
+
+#include "ui/fprogress.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace desktop {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a window must stay where it is to count as placed.
+constexpr auto kSettleTime = std::chrono::milliseconds(250);
+
+}  // namespace
+
+void TDesktopTest::SetUp()
+{
+    TOperationWindowTest::SetUp();
+    // The pace of a real run: events are handled about every 10 ms, not at
+    // every report.
+    FEventInterval = TFormProgress::EventInterval;
+    TFormProgress::EventInterval = std::chrono::milliseconds(10);
+}
+
+void TDesktopTest::TearDown()
+{
+    TFormProgress::EventInterval = FEventInterval;
+    TOperationWindowTest::TearDown();
+}
+
+bool TDesktopTest::WaitUntil(const std::function<bool()>& Cond, int TimeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!Cond()) {
+        if (timer.elapsed() > TimeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+void TDesktopTest::Pause(int Ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < Ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+}
+
+std::function<bool()> TDesktopTest::Settled(QWidget* W)
+{
+    struct TWatch {
+        QPoint Last{-100000, -100000};
+        Clock::time_point Since;
+    };
+    auto watch = std::make_shared<TWatch>();
+    return [W, watch] {
+        if (!W->isVisible() || !X().Viewable(Id(W)))
+            return false;
+        if (X().HasWindowManager() && X().TopLevel(Id(W)) == Id(W))
+            return false;  // not framed yet
+        const QPoint now = ClientOrigin(W);
+        if (now != watch->Last) {
+            watch->Last = now;
+            watch->Since = Clock::now();
+            return false;
+        }
+        return Clock::now() - watch->Since >= kSettleTime;
+    };
+}
+
+void TDesktopTest::WaitSettled(QWidget* W)
+{
+    EXPECT_TRUE(WaitUntil(Settled(W))) << W->objectName().toStdString() << " was not placed on the screen: "
+                                       << (W->isVisible() ? "visible" : "hidden") << ", "
+                                       << (X().Viewable(Id(W)) ? "viewable" : "not viewable") << ", "
+                                       << (X().TopLevel(Id(W)) != Id(W) ? "framed" : "not framed") << ", "
+                                       << (X().HasWindowManager() && !X().WindowManagerRunning()
+                                               ? "the window manager has ended, "
+                                               : "")
+                                       << "at "
+                                       << ClientOrigin(W).x() << ", " << ClientOrigin(W).y();
+}
+
+std::unique_ptr<QProcess> TDesktopTest::StartXdotool(const QStringList& Args)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(QStringLiteral("xdotool"), Args);
+    EXPECT_TRUE(process->waitForStarted(10000)) << "xdotool did not start";
+    return process;
+}
+
+void TDesktopTest::Xdotool(const QStringList& Args)
+{
+    std::unique_ptr<QProcess> process = StartXdotool(Args);
+    EXPECT_TRUE(WaitUntil([&] { return process->state() == QProcess::NotRunning; }, 20000))
+        << "xdotool did not end: " << Args.join(' ').toStdString();
+    EXPECT_EQ(process->exitCode(), 0) << Args.join(' ').toStdString();
+}
+
+QStringList TDesktopTest::ScreenPoint(QWidget* W)
+{
+    const QPoint p = ClientOrigin(W->window()) + W->mapTo(W->window(), W->rect().center());
+    return {QString::number(p.x()), QString::number(p.y())};
+}
+
+void TDesktopTest::MoveFromOutside(QWidget* Window, QPoint Delta)
+{
+    const QPoint from = ClientOrigin(Window);
+    if (X().HasWindowManager()) {
+        // Grab the title bar in the middle, above the client area.
+        const xcb_window_t frame = X().TopLevel(Id(Window));
+        const QRect outer = X().ClientRect(frame);
+        const QPoint grab(outer.center().x(), (outer.top() + from.y()) / 2);
+        const QPoint half = grab + Delta / 2;
+        const QPoint to = grab + Delta;
+        Xdotool({"mousemove", QString::number(grab.x()), QString::number(grab.y()), "sleep", "0.1", "mousedown", "1",
+                 "sleep", "0.1", "mousemove", QString::number(half.x()), QString::number(half.y()), "sleep", "0.1",
+                 "mousemove", QString::number(to.x()), QString::number(to.y()), "sleep", "0.1", "mouseup", "1"});
+    } else {
+        Xdotool({"windowmove", QString::number(Id(Window)), QString::number(from.x() + Delta.x()),
+                 QString::number(from.y() + Delta.y())});
+    }
+    EXPECT_TRUE(WaitUntil([&] { return ClientOrigin(Window) == from + Delta; }, 5000))
+        << "the window was not moved from outside";
+    // The program has seen the move before anyone clicks again.
+    EXPECT_TRUE(WaitUntil([&] { return Window->geometry().topLeft() == ClientOrigin(Window); }, 5000))
+        << "the program did not see the move";
+}
+
+bool TDesktopTest::Above(QWidget* Upper, QWidget* Lower)
+{
+    const std::vector<xcb_window_t> stack = X().Stacking();
+    const auto upper = std::find(stack.begin(), stack.end(), X().TopLevel(Id(Upper)));
+    const auto lower = std::find(stack.begin(), stack.end(), X().TopLevel(Id(Lower)));
+    return upper != stack.end() && lower != stack.end() && upper > lower;
+}
+
+void TDesktopTest::Screenshot(const QString& Name)
+{
+    const QString folder = qEnvironmentVariable("TOLVANE_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + "/" + Name + ".png");
+}
+
+// ---- TRealBoxes ----
+
+TDesktopTest::TRealBoxes::TRealBoxes() : FScripted(SetDialogs(this)) {}
+
+TDesktopTest::TRealBoxes::~TRealBoxes()
+{
+    SetDialogs(FScripted);
+}
+
+TModalResult TDesktopTest::TRealBoxes::ShowBox(const TBoxRequest& box)
+{
+    return FReal.ShowBox(box);
+}
+
+bool TDesktopTest::TRealBoxes::ShowFileDialog(const TFileRequest& request, QString& Chosen)
+{
+    return FScripted->ShowFileDialog(request, Chosen);
+}
+
+// ---- TSteps ----
+
+TDesktopTest::TSteps& TDesktopTest::TSteps::Then(std::string What, std::function<bool()> Ready,
+                                                 std::function<void()> Act, int TimeoutMs)
+{
+    FSteps.push_back({std::move(What), std::move(Ready), std::move(Act), TimeoutMs});
+    return *this;
+}
+
+void TDesktopTest::TSteps::Start(std::function<void()> OnGiveUp)
+{
+    FOnGiveUp = std::move(OnGiveUp);
+    FNext = 0;
+    FSince = Clock::now();
+    FTimer = std::make_unique<QTimer>();
+    FTimer->setInterval(5);
+    QObject::connect(FTimer.get(), &QTimer::timeout, [this] { Tick(); });
+    FTimer->start();
+}
+
+void TDesktopTest::TSteps::Tick()
+{
+    if (Done()) {
+        FTimer->stop();
+        return;
+    }
+    const TStep step = FSteps[FNext];
+    if (!step.Ready()) {
+        if (Clock::now() - FSince > std::chrono::milliseconds(step.TimeoutMs)) {
+            ADD_FAILURE() << "gave up waiting: " << step.What;
+            FNext = FSteps.size();
+            FTimer->stop();
+            if (FOnGiveUp)
+                FOnGiveUp();
+        }
+        return;
+    }
+    // The step may handle events itself (a box it opens): count it done first.
+    ++FNext;
+    FSince = Clock::now();
+    if (step.Act)
+        step.Act();
+    if (Done())
+        FTimer->stop();
+}
+
+}  // namespace desktop

@@ -1,0 +1,108 @@
+#pragma once
+// A fixture for the program's windows on a real X server (with a real window
+// manager unless the server is bare): what the server shows of them, real
+// input through xdotool, and steps that run while an operation runs.
+
+#include "tests/ui/desktop/XDisplay.h"
+#include "tests/ui/support/OperationWindowTest.h"
+
+#include <QPoint>
+#include <QProcess>
+#include <QStringList>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+class TDesktopTest : public uitest::TOperationWindowTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    static TXDisplay& X() { return Display(); }
+    static xcb_window_t Id(QWidget* W) { return static_cast<xcb_window_t>(W->winId()); }
+    // The origin of W's client area on the screen, as the server has it.
+    static QPoint ClientOrigin(QWidget* W) { return X().ClientOrigin(Id(W)); }
+
+    // Handles events until Cond holds or TimeoutMs have passed; returns Cond.
+    static bool WaitUntil(const std::function<bool()>& Cond, int TimeoutMs = 10000);
+    // Handles events for Ms milliseconds.
+    static void Pause(int Ms);
+    // A condition that holds once W is shown where it stays: viewable, framed
+    // by the window manager when there is one, and unmoved for a while.
+    static std::function<bool()> Settled(QWidget* W);
+    // Waits until W is Settled; fails the test when it does not settle.
+    static void WaitSettled(QWidget* W);
+
+    // Starts xdotool on the display; it runs while events are handled.
+    static std::unique_ptr<QProcess> StartXdotool(const QStringList& Args);
+    // Runs xdotool and waits until it has ended, handling events meanwhile.
+    static void Xdotool(const QStringList& Args);
+    // Where the middle of W lies on the screen, for xdotool.
+    static QStringList ScreenPoint(QWidget* W);
+    // Drags a window by its title bar (with a window manager) or has it
+    // moved from outside the program (without), by Delta.
+    static void MoveFromOutside(QWidget* Window, QPoint Delta);
+
+    // Whether the window manager stacks Upper above Lower.
+    static bool Above(QWidget* Upper, QWidget* Lower);
+
+    // Saves a picture of the screen as Name.png in the folder that
+    // TOLVANE_SCREENSHOTS names, when it is set.
+    static void Screenshot(const QString& Name);
+
+    // Steps that run one after another while events are handled, also inside
+    // an operation's progress reports: each waits until its condition holds
+    // and then acts, and none blocks, so the run goes on between them. A step
+    // whose condition does not come true in time fails the test and ends
+    // the steps with OnGiveUp.
+    class TSteps {
+    public:
+        TSteps& Then(std::string What, std::function<bool()> Ready, std::function<void()> Act,
+                     int TimeoutMs = 10000);
+        void Start(std::function<void()> OnGiveUp);
+        bool Done() const { return FNext >= FSteps.size(); }
+
+    private:
+        void Tick();
+        struct TStep {
+            std::string What;
+            std::function<bool()> Ready;
+            std::function<void()> Act;
+            int TimeoutMs;
+        };
+        std::vector<TStep> FSteps;
+        std::size_t FNext = 0;
+        std::chrono::steady_clock::time_point FSince;
+        std::function<void()> FOnGiveUp;
+        std::unique_ptr<QTimer> FTimer;
+    };
+
+    // For a test's time: the real boxes of Qt, the scripted file dialogs.
+    class TRealBoxes : public TDialogs {
+    public:
+        TRealBoxes();
+        ~TRealBoxes() override;
+        TModalResult ShowBox(const TBoxRequest& box) override;
+        bool ShowFileDialog(const TFileRequest& request, QString& Chosen) override;
+
+    private:
+        TDialogs* FScripted;
+        TQtDialogs FReal;
+    };
+
+private:
+    std::chrono::milliseconds FEventInterval{};
+};
+
+}  // namespace desktop
+
+inline void PrintTo(const QPoint& p, std::ostream* os)
+{
+    *os << "(" << p.x() << ", " << p.y() << ")";
+}

@@ -1,0 +1,329 @@
+#include "tests/ui/desktop/XDisplay.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace desktop {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Generous for a loaded machine, but bounded: a server that is not up by then
+// will not come.
+constexpr std::chrono::seconds kStartTimeout{30};
+constexpr std::chrono::seconds kStopTimeout{5};
+
+template <class T>
+using TReply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <class T>
+TReply<T> Reply(T* reply)
+{
+    return TReply<T>(reply, &std::free);
+}
+
+// Starts a program with its output in Log; it is killed when this process
+// dies, so that a crashed test leaves no server behind.
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+            const std::string& log, int keepFd = -1)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=') + 1); };
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const std::string& x : extraEnv)
+            replaced = replaced || nameOf(x) == nameOf(entry);
+        if (!replaced)
+            env.push_back(entry);
+    }
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (out < 0)
+        throw std::runtime_error("cannot open " + log + ": " + std::strerror(errno));
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(127);
+        ::setpgid(0, 0);  // a terminal's Ctrl+C goes to the test, which stops us
+        const int null = ::open("/dev/null", O_RDONLY);
+        ::dup2(null, 0);
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+        if (keepFd >= 0)
+            ::fcntl(keepFd, F_SETFD, 0);
+        ::execvpe(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(out);
+    if (pid < 0)
+        throw std::runtime_error(std::string("cannot fork: ") + std::strerror(errno));
+    return pid;
+}
+
+bool Exited(pid_t pid)
+{
+    int status = 0;
+    return ::waitpid(pid, &status, WNOHANG) == pid;
+}
+
+void Terminate(pid_t& pid)
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    const auto until = Clock::now() + kStopTimeout;
+    bool gone = false;
+    while (!(gone = Exited(pid)) && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!gone) {
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+    pid = -1;
+}
+
+std::string Tail(const std::string& log)
+{
+    std::ifstream in(log);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text.size() > 2000 ? text.substr(text.size() - 2000) : text;
+}
+
+}  // namespace
+
+TXDisplay::~TXDisplay()
+{
+    Stop();
+}
+
+void TXDisplay::Start(bool WindowManager)
+{
+    std::string dir = (std::filesystem::temp_directory_path() / "tolvane-desktop-XXXXXX").string();
+    if (!::mkdtemp(dir.data()))
+        throw std::runtime_error(std::string("cannot make a temporary folder: ") + std::strerror(errno));
+    FConfigHome = dir;
+    const std::string serverLog = dir + "/xvfb.log";
+
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+        throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
+    // Xvfb takes the first free display and writes its number to the pipe
+    // once it accepts connections: no fixed number, no race with other tests.
+    FServer = Spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1600x1200x24",
+                     "-nolisten", "tcp", "-noreset"},
+                    {}, serverLog, pipeFds[1]);
+    ::close(pipeFds[1]);
+    std::string number;
+    const auto until = Clock::now() + kStartTimeout;
+    while (number.empty() || number.back() != '\n') {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+        pollfd p{pipeFds[0], POLLIN, 0};
+        char c;
+        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0 ||
+            ::read(pipeFds[0], &c, 1) != 1) {
+            ::close(pipeFds[0]);
+            Stop();
+            throw std::runtime_error("Xvfb did not start:\n" + Tail(serverLog));
+        }
+        number.push_back(c);
+    }
+    ::close(pipeFds[0]);
+    number.pop_back();
+    FName = ":" + number;
+
+    FConnection = xcb_connect(FName.c_str(), nullptr);
+    if (xcb_connection_has_error(FConnection)) {
+        Stop();
+        throw std::runtime_error("cannot connect to the display " + FName);
+    }
+    FRoot = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data->root;
+
+    FWindowManager = WindowManager;
+    if (!WindowManager)
+        return;
+    const std::string managerLog = dir + "/openbox.log";
+    // Its own configuration folder: the user's openbox settings stay out.
+    FManager = Spawn({"openbox", "--sm-disable"},
+                     {"DISPLAY=" + FName, "XDG_CONFIG_HOME=" + dir + "/config", "XDG_CACHE_HOME=" + dir + "/cache"},
+                     managerLog);
+    // Taking the screen comes before handling windows: ready once it has
+    // framed a window of ours.
+    while (!WindowManagerReady() || !FramesAWindow()) {
+        if (!WindowManagerRunning() || Clock::now() > until) {
+            Stop();
+            throw std::runtime_error("openbox did not take the screen:\n" + Tail(managerLog));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+bool TXDisplay::WindowManagerRunning()
+{
+    if (FManager > 0 && Exited(FManager))
+        FManager = -1;
+    return FManager > 0;
+}
+
+bool TXDisplay::FramesAWindow() const
+{
+    const xcb_window_t probe = xcb_generate_id(FConnection);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data;
+    xcb_create_window(FConnection, XCB_COPY_FROM_PARENT, probe, FRoot, 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_map_window(FConnection, probe);
+    xcb_flush(FConnection);
+    bool framed = false;
+    const auto until = Clock::now() + std::chrono::seconds(2);
+    while (!framed && Clock::now() < until) {
+        framed = TopLevel(probe) != probe;
+        if (!framed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    xcb_destroy_window(FConnection, probe);
+    xcb_flush(FConnection);
+    return framed;
+}
+
+void TXDisplay::Stop()
+{
+    Terminate(FManager);
+    if (FConnection) {
+        xcb_disconnect(FConnection);
+        FConnection = nullptr;
+    }
+    Terminate(FServer);
+    if (!FConfigHome.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(FConfigHome, ignored);
+        FConfigHome.clear();
+    }
+}
+
+xcb_atom_t TXDisplay::Atom(const char* name) const
+{
+    auto reply = Reply(xcb_intern_atom_reply(
+        FConnection, xcb_intern_atom(FConnection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+// A window manager that follows the desktop conventions names a window of its
+// own on the root, which names itself again.
+bool TXDisplay::WindowManagerReady() const
+{
+    const xcb_atom_t check = Atom("_NET_SUPPORTING_WM_CHECK");
+    auto named = [&](xcb_window_t on) -> xcb_window_t {
+        auto reply = Reply(xcb_get_property_reply(
+            FConnection, xcb_get_property(FConnection, 0, on, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
+        if (!reply || reply->type != XCB_ATOM_WINDOW || xcb_get_property_value_length(reply.get()) < 4)
+            return 0;
+        return *static_cast<xcb_window_t*>(xcb_get_property_value(reply.get()));
+    };
+    const xcb_window_t w = named(FRoot);
+    return w != 0 && named(w) == w;
+}
+
+QPoint TXDisplay::ClientOrigin(xcb_window_t Window) const
+{
+    auto reply = Reply(xcb_translate_coordinates_reply(
+        FConnection, xcb_translate_coordinates(FConnection, Window, FRoot, 0, 0), nullptr));
+    return reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint(-100000, -100000);
+}
+
+QRect TXDisplay::ClientRect(xcb_window_t Window) const
+{
+    auto geometry = Reply(xcb_get_geometry_reply(FConnection, xcb_get_geometry(FConnection, Window), nullptr));
+    if (!geometry)
+        return QRect();
+    return QRect(ClientOrigin(Window), QSize(geometry->width, geometry->height));
+}
+
+bool TXDisplay::Viewable(xcb_window_t Window) const
+{
+    auto reply = Reply(xcb_get_window_attributes_reply(
+        FConnection, xcb_get_window_attributes(FConnection, Window), nullptr));
+    return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+xcb_window_t TXDisplay::TopLevel(xcb_window_t Window) const
+{
+    xcb_window_t w = Window;
+    for (;;) {
+        auto reply = Reply(xcb_query_tree_reply(FConnection, xcb_query_tree(FConnection, w), nullptr));
+        if (!reply || reply->parent == FRoot || reply->parent == XCB_WINDOW_NONE)
+            return w;
+        w = reply->parent;
+    }
+}
+
+std::vector<xcb_window_t> TXDisplay::Stacking() const
+{
+    auto reply = Reply(xcb_query_tree_reply(FConnection, xcb_query_tree(FConnection, FRoot), nullptr));
+    if (!reply)
+        return {};
+    const xcb_window_t* children = xcb_query_tree_children(reply.get());
+    return std::vector<xcb_window_t>(children, children + xcb_query_tree_children_length(reply.get()));
+}
+
+xcb_window_t TXDisplay::TransientFor(xcb_window_t Window) const
+{
+    auto reply = Reply(xcb_get_property_reply(
+        FConnection, xcb_get_property(FConnection, 0, Window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1),
+        nullptr));
+    if (!reply || xcb_get_property_value_length(reply.get()) < 4)
+        return 0;
+    return *static_cast<xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+xcb_window_t TXDisplay::InputFocus() const
+{
+    auto reply = Reply(xcb_get_input_focus_reply(FConnection, xcb_get_input_focus(FConnection), nullptr));
+    return reply ? reply->focus : 0;
+}
+
+QMargins TXDisplay::FrameExtents(xcb_window_t Window) const
+{
+    auto reply = Reply(xcb_get_property_reply(
+        FConnection, xcb_get_property(FConnection, 0, Window, Atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4),
+        nullptr));
+    if (!reply || xcb_get_property_value_length(reply.get()) < 16)
+        return QMargins();
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    return QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]), static_cast<int>(v[3]));
+}
+
+TXDisplay& Display()
+{
+    static TXDisplay display;
+    return display;
+}
+
+}  // namespace desktop

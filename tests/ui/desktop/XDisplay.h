@@ -1,0 +1,71 @@
+#pragma once
+// A private X server for the desktop tests: Xvfb on a display it chooses
+// itself, optionally with the openbox window manager, and a connection of our
+// own to ask the server what it shows (independent of Qt's view).
+
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
+
+#include <xcb/xcb.h>
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace desktop {
+
+class TXDisplay {
+public:
+    TXDisplay() = default;
+    ~TXDisplay();
+    TXDisplay(const TXDisplay&) = delete;
+    TXDisplay& operator=(const TXDisplay&) = delete;
+
+    // Starts Xvfb and, with WindowManager, openbox; returns once the window
+    // manager has taken the screen. Raises std::runtime_error on failure.
+    void Start(bool WindowManager);
+    // Ends both; also when they do not answer.
+    void Stop();
+
+    const std::string& Name() const { return FName; }  // ":N"
+    bool HasWindowManager() const { return FWindowManager; }
+    // Whether the window manager started is still running.
+    bool WindowManagerRunning();
+    xcb_connection_t* Connection() const { return FConnection; }
+    xcb_window_t Root() const { return FRoot; }
+
+    // The origin of a window's client area on the screen, as the server has it.
+    QPoint ClientOrigin(xcb_window_t Window) const;
+    QRect ClientRect(xcb_window_t Window) const;
+    bool Viewable(xcb_window_t Window) const;
+    // The top-level window that holds Window: its frame under a window
+    // manager, else Window itself.
+    xcb_window_t TopLevel(xcb_window_t Window) const;
+    // The top-level windows, bottom first.
+    std::vector<xcb_window_t> Stacking() const;
+    // The window that WM_TRANSIENT_FOR of Window names, or 0.
+    xcb_window_t TransientFor(xcb_window_t Window) const;
+    // The window that holds the keyboard focus, as the server has it.
+    xcb_window_t InputFocus() const;
+    // What the window manager's frame adds around Window's client area.
+    QMargins FrameExtents(xcb_window_t Window) const;
+
+private:
+    xcb_atom_t Atom(const char* name) const;
+    bool WindowManagerReady() const;
+    bool FramesAWindow() const;
+
+    std::string FName;
+    bool FWindowManager = false;
+    pid_t FServer = -1;
+    pid_t FManager = -1;
+    std::string FConfigHome;
+    xcb_connection_t* FConnection = nullptr;
+    xcb_window_t FRoot = 0;
+};
+
+// The display of this test process, started by its main.
+TXDisplay& Display();
+
+}  // namespace desktop
