@@ -1,6 +1,6 @@
 #include "ui/fabout.h"
 
-#include "engine/classTolvaneUtils.h"
+#include "ui/sitelinks.h"
 #include "ui/widgetset/Resources.h"
 
 TFormAbout* FormAbout = nullptr;
@@ -26,27 +26,10 @@ void TFormAbout::DeclarePublished(TPublished& p)
     p.Component("LabelTolvaneURL", LabelTolvaneURL);
     p.Component("LabelVersion", LabelVersion);
     p.Method("FormCreate", &TFormAbout::FormCreate);
-    p.Method("ImageLogoQuilloryClick", &TFormAbout::ImageLogoQuilloryClick);
-    p.Method("LabelQuilloryURLClick", &TFormAbout::LabelQuilloryURLClick);
-    p.Method("LabelTolvaneURLClick", &TFormAbout::LabelTolvaneURLClick);
+    PublishSiteLinks(p);
 }
 
 void TFormAbout::FormCreate()
 {
     LabelVersion->SetCaption(QStringLiteral("Version 3.1"));
-}
-
-void TFormAbout::ImageLogoQuilloryClick()
-{
-    TTolvaneUtils::OpenMakerSite();
-}
-
-void TFormAbout::LabelQuilloryURLClick()
-{
-    TTolvaneUtils::OpenMakerSite();
-}
-
-void TFormAbout::LabelTolvaneURLClick()
-{
-    TTolvaneUtils::OpenProductSite();
 }

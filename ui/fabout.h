@@ -19,9 +19,6 @@ public:
     TLabel* LabelVersion = nullptr;
 
     void FormCreate();
-    void ImageLogoQuilloryClick();
-    void LabelQuilloryURLClick();
-    void LabelTolvaneURLClick();
 
 protected:
     void DeclarePublished(TPublished& p) override;

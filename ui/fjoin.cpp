@@ -3,6 +3,7 @@
 #include "engine/classJoin.h"
 #include "engine/classTolvaneMain.h"
 #include "engine/classTolvaneMessages.h"
+#include "rtl/SysUtils.h"
 #include "ui/widgetset/Dialogs.h"
 #include "ui/widgetset/Resources.h"
 #include "ui/widgetset/Text.h"
@@ -64,8 +65,10 @@ void TFormJoin::ButtonOutputFileClick()
     if (RefuseWhileRunning())
         return;
     TJoin* join = TolvaneEngine->Join.get();
-    if (join->OutputDir.empty())
-        DirectoryDialog->FileName = FolderOf(join->GetPieceName(1));  // none before a piece is chosen
+    if (join->OutputDir.empty()) {
+        const std::string folder = rtl::ExtractFilePath(join->GetPieceName(1));  // none before a piece is chosen
+        DirectoryDialog->FileName = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;  // the root keeps its slash
+    }
     if (!ExecuteDialog(DirectoryDialog))
         return;
     join->OutputDir = DirectoryDialog->FileName;

@@ -1,11 +1,11 @@
 #include "ui/fmain.h"
 
-#include "engine/classTolvaneUtils.h"
 #include "ui/fabout.h"
 #include "ui/fchecksum.h"
 #include "ui/fcompare.h"
 #include "ui/fjoin.h"
 #include "ui/fsplit.h"
+#include "ui/sitelinks.h"
 #include "ui/widgetset/Dialogs.h"
 #include "ui/widgetset/Resources.h"
 #include "ui/widgetset/Text.h"
@@ -39,9 +39,7 @@ void TFormMain::DeclarePublished(TPublished& p)
     p.Method("Button4Click", &TFormMain::Button4Click);
     p.Method("Button5Click", &TFormMain::Button5Click);
     p.Method("Button6Click", &TFormMain::Button6Click);
-    p.Method("ImageLogoQuilloryClick", &TFormMain::ImageLogoQuilloryClick);
-    p.Method("LabelQuilloryURLClick", &TFormMain::LabelQuilloryURLClick);
-    p.Method("LabelTolvaneURLClick", &TFormMain::LabelTolvaneURLClick);
+    PublishSiteLinks(p);
     p.Method("LabelTitleClick", &TFormMain::LabelTitleClick);
 }
 
@@ -97,21 +95,6 @@ void TFormMain::Button5Click()
 void TFormMain::Button6Click()
 {
     Close();
-}
-
-void TFormMain::ImageLogoQuilloryClick()
-{
-    TTolvaneUtils::OpenMakerSite();
-}
-
-void TFormMain::LabelQuilloryURLClick()
-{
-    TTolvaneUtils::OpenMakerSite();
-}
-
-void TFormMain::LabelTolvaneURLClick()
-{
-    TTolvaneUtils::OpenProductSite();
 }
 
 void TFormMain::LabelTitleClick() {}

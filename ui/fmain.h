@@ -32,9 +32,6 @@ public:
     void Button4Click();
     void Button5Click();
     void Button6Click();
-    void ImageLogoQuilloryClick();
-    void LabelQuilloryURLClick();
-    void LabelTolvaneURLClick();
     void LabelTitleClick();
     // The error box, for every exception that a handler lets pass.
     void ApplicationException(QObject* Sender, const std::exception& E);

@@ -2,8 +2,6 @@
 
 #include "engine/classTolvaneMain.h"
 #include "engine/classTolvaneMessages.h"
-#include "rtl/SysUtils.h"
-#include "ui/fmain.h"
 #include "ui/fprogress.h"
 #include "ui/widgetset/Dialogs.h"
 #include "ui/widgetset/Text.h"
@@ -38,7 +36,7 @@ void TSecondaryForm::FormShow()
 void TSecondaryForm::FormCloseQuery(bool& /*CanClose*/)
 {
     Application->BringToFront();
-    FormMain->BringToFront();
+    Application->MainForm()->BringToFront();
 }
 
 void TSecondaryForm::ButtonCloseClick()
@@ -86,28 +84,4 @@ void TSecondaryForm::ShowRunEnd(const std::string& Completed)
         ShowMessage(Str(TolvaneEngine->Messages->sOperationCancelled));
     else
         ShowMessage(Str(Completed));
-}
-
-bool TSecondaryForm::ExecuteDialog(TOpenDialog* Dialog)
-{
-    if (!Dialog->Execute())
-        return false;
-    rtl::CheckNameLength(Dialog->FileName);
-    return true;
-}
-
-bool TSecondaryForm::ExecuteDialog(TSelectDirectoryDialog* Dialog)
-{
-    if (!Dialog->Execute())
-        return false;
-    rtl::CheckNameLength(Dialog->FileName);
-    return true;
-}
-
-std::string TSecondaryForm::FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of("/\\");
-    if (slash == std::string::npos)
-        return std::string();
-    return path.substr(0, slash == 0 ? 1 : slash);
 }

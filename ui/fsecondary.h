@@ -5,6 +5,7 @@
 // windows, the guard against a second start and the run under the progress
 // window.
 
+#include "rtl/SysUtils.h"
 #include "ui/widgetset/Controls.h"
 #include "ui/widgetset/Forms.h"
 
@@ -55,15 +56,17 @@ protected:
     // After a run: "Operation cancelled" when it was cancelled, else Completed.
     static void ShowRunEnd(const std::string& Completed);
 
-    // Run the dialog; True when a name was accepted. A name too long is
-    // refused with an exception, never cut: a cut name could be the name of
-    // another file.
-    static bool ExecuteDialog(TOpenDialog* Dialog);
-    static bool ExecuteDialog(TSelectDirectoryDialog* Dialog);
-
-    // The folder part of a path: everything before its last slash or
-    // backslash, the root keeping its slash; empty when there is neither.
-    static std::string FolderOf(const std::string& path);
+    // Runs a file or folder dialog; True when a name was accepted. A name too
+    // long is refused with an exception, never cut: a cut name could be the
+    // name of another file.
+    template <class TDialog>
+    static bool ExecuteDialog(TDialog* Dialog)
+    {
+        if (!Dialog->Execute())
+            return false;
+        rtl::CheckNameLength(Dialog->FileName);
+        return true;
+    }
 
 private:
     // True from a start until the run has ended: what it uses must not change

@@ -59,8 +59,10 @@ void TFormSplit::ButtonOutputFileClick()
     if (RefuseWhileRunning())
         return;
     TSplit* split = TolvaneEngine->Split.get();
-    if (split->OutputDir.empty())
-        DirectoryDialog->FileName = FolderOf(split->FileName);
+    if (split->OutputDir.empty()) {
+        const std::string folder = rtl::ExtractFilePath(split->FileName);
+        DirectoryDialog->FileName = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;  // the root keeps its slash
+    }
     if (!ExecuteDialog(DirectoryDialog))
         return;
     split->OutputDir = DirectoryDialog->FileName;

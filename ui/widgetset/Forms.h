@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TForm;
@@ -51,6 +52,8 @@ public:
         F* self = static_cast<F*>(FForm);
         FMethods[Name].Notify = [self, M] { (self->*M)(); };
     }
+    // A handler of a notify event that needs nothing of the window.
+    void Method(const char* Name, TNotifyEvent Handler) { FMethods[Name].Notify = std::move(Handler); }
     // A handler of OnCloseQuery.
     template <class F>
     void Method(const char* Name, void (F::*M)(bool& CanClose))
