@@ -6,6 +6,7 @@
 #include "ui/fjoin.h"
 #include "ui/fsplit.h"
 #include "ui/sitelinks.h"
+#include "ui/widgetset/Application.h"
 #include "ui/widgetset/Dialogs.h"
 #include "ui/widgetset/Resources.h"
 #include "ui/widgetset/Text.h"

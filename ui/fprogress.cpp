@@ -2,6 +2,7 @@
 
 #include "engine/classTolvaneMain.h"
 #include "engine/classTolvaneMessages.h"
+#include "ui/widgetset/Application.h"
 #include "ui/widgetset/Dialogs.h"
 #include "ui/widgetset/Resources.h"
 #include "ui/widgetset/Text.h"

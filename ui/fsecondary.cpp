@@ -3,6 +3,7 @@
 #include "engine/classTolvaneMain.h"
 #include "engine/classTolvaneMessages.h"
 #include "ui/fprogress.h"
+#include "ui/widgetset/Application.h"
 #include "ui/widgetset/Dialogs.h"
 #include "ui/widgetset/Text.h"
 

@@ -3,8 +3,8 @@
 
 #include "rtl/SysUtils.h"
 #include "ui/startup.h"
+#include "ui/widgetset/Application.h"
 #include "ui/widgetset/Dialogs.h"
-#include "ui/widgetset/Forms.h"
 #include "ui/widgetset/Text.h"
 
 #include <QApplication>

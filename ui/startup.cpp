@@ -8,12 +8,12 @@
 #include "ui/fmain.h"
 #include "ui/fprogress.h"
 #include "ui/fsplit.h"
-#include "ui/widgetset/Forms.h"
+#include "ui/widgetset/Application.h"
 #include "ui/widgetset/Resources.h"
 
 void StartUp()
 {
-    Forms_Initialize();
+    Application_Initialize();
     classTolvaneMain_Initialize();
     // The pause loop handles the windows' events through this hook.
     TTolvane::ProcessMessages = [] {
@@ -44,5 +44,5 @@ void ShutDown()
 {
     classTolvaneMain_Finalize();
     TTolvane::ProcessMessages = nullptr;
-    Forms_Finalize();
+    Application_Finalize();
 }

@@ -12,6 +12,7 @@
 #include "ui/fprogress.h"
 #include "ui/fsplit.h"
 #include "ui/startup.h"
+#include "ui/widgetset/Application.h"
 #include "ui/widgetset/Resources.h"
 #include "ui/widgetset/Text.h"
 

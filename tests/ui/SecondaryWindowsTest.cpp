@@ -9,6 +9,7 @@
 #include "ui/fjoin.h"
 #include "ui/fmain.h"
 #include "ui/fsplit.h"
+#include "ui/widgetset/Application.h"
 
 #include <QApplication>
 

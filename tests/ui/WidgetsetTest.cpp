@@ -2,6 +2,7 @@
 // handler binding, the guard, the application object, controls and dialogs.
 
 #include "tests/ui/support/WindowTest.h"
+#include "ui/widgetset/Application.h"
 #include "ui/widgetset/Clipboard.h"
 #include "ui/widgetset/Controls.h"
 #include "ui/widgetset/Dialogs.h"
@@ -169,9 +170,9 @@ TEST_F(TLayerTest, AResourceFileThatDoesNotExistIsRefused)
 TEST_F(TLayerTest, FinalisationEmptiesTheResourceList)
 {
     RegisterResource("TFormA", RT_FORMDATA, "a");
-    Forms_Finalize();
+    Application_Finalize();
     EXPECT_TRUE(ResourceList().empty());
-    Forms_Initialize();
+    Application_Initialize();
 }
 
 // ---- Building a window from its description ----
@@ -444,10 +445,10 @@ TEST_F(TLayerTest, TheApplicationFreesItsWindowsAndClearsTheirVariables)
     Application->CreateForm(FormOther);
     Application->CreateForm(FormProbe);
     EXPECT_EQ(Application->FormCount(), 2);
-    Forms_Finalize();
+    Application_Finalize();
     EXPECT_EQ(FormProbe, nullptr);
     EXPECT_EQ(FormOther, nullptr);
-    Forms_Initialize();
+    Application_Initialize();
 }
 
 TEST_F(TLayerTest, ADialogFrameHasAFixedSizeAndOnlyACloseButton)

@@ -1,7 +1,7 @@
 #include "ui/widgetset/Dialogs.h"
 
+#include "ui/widgetset/Application.h"
 #include "ui/widgetset/Controls.h"
-#include "ui/widgetset/Forms.h"
 
 #include <QEvent>
 #include <QFileDialog>

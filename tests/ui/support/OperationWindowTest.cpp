@@ -2,7 +2,7 @@
 
 #include "engine/classTolvaneMain.h"
 #include "ui/fprogress.h"
-#include "ui/widgetset/Forms.h"
+#include "ui/widgetset/Application.h"
 #include "ui/widgetset/Text.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "ui/fprogress.h"
 #include "ui/startup.h"
-#include "ui/widgetset/Forms.h"
+#include "ui/widgetset/Application.h"
 
 #include <QTest>
 #include <QTimer>
@@ -52,13 +52,13 @@ void TUiTest::Click(QWidget* W)
 void TLayerTest::SetUp()
 {
     TUiTest::SetUp();
-    Forms_Initialize();
+    Application_Initialize();
 }
 
 void TLayerTest::TearDown()
 {
     TUiTest::TearDown();
-    Forms_Finalize();
+    Application_Finalize();
 }
 
 void TProgramTest::SetUp()
