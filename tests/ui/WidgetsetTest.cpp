@@ -1,4 +1,4 @@
-// The component-library layer: resources, windows built from descriptions,
+// The widget set: resources, windows built from descriptions,
 // handler binding, the guard, the application object, controls and dialogs.
 
 #include "tests/ui/support/WindowTest.h"

@@ -39,7 +39,8 @@ TApplication::TApplication() = default;
 
 TApplication::~TApplication()
 {
-    // Freed last first, as the component library frees what it owns.
+    // In the reverse order of creation, the main window last; each window's
+    // reference is cleared once the window is gone.
     while (!FForms.empty()) {
         TOwnedForm owned = std::move(FForms.back());
         FForms.pop_back();

@@ -1,6 +1,7 @@
 #pragma once
-// The controls that window descriptions are made of. Each keeps the
-// behaviour of its component-library namesake that the windows rely on.
+// The controls that window descriptions are made of: Qt widgets with the
+// properties, click events and fitting rules that the windows rely on, each
+// set by name from a description.
 
 #include <QColor>
 #include <QComboBox>
