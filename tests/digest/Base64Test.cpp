@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-using testsupport::Bytes;
+using testsupport::TBytes;
 
 namespace {
 
 constexpr std::uint8_t kGuard = 0xC5;
 
 // Encodes into room of exactly the documented size followed by guard bytes.
-std::string Encode(const Bytes& in)
+std::string Encode(const TBytes& in)
 {
     const std::size_t room = (in.size() + 2) / 3 * 4;
     std::vector<char> out(room + 8, static_cast<char>(kGuard));
@@ -28,10 +28,10 @@ std::string Encode(const Bytes& in)
 }
 
 // Decodes into room of exactly the documented size followed by guard bytes.
-Bytes Decode(const std::string& text)
+TBytes Decode(const std::string& text)
 {
     const std::size_t room = text.size() / 4 * 3;
-    Bytes out(room + 8, kGuard);
+    TBytes out(room + 8, kGuard);
     const std::int32_t n = DecodeBase64(text.data(), out.data(), static_cast<std::int32_t>(text.size()));
     EXPECT_GE(n, 0);
     EXPECT_LE(static_cast<std::size_t>(n), room);
@@ -41,9 +41,9 @@ Bytes Decode(const std::string& text)
     return out;
 }
 
-Bytes B(const std::string& s)
+TBytes B(const std::string& s)
 {
-    return Bytes(s.begin(), s.end());
+    return TBytes(s.begin(), s.end());
 }
 
 struct EncodeCase {
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Rfc4648, Base64Vectors,
 TEST(Base64, UsesTheWholeAlphabetInOrder)
 {
     // 0x00 0x10 0x83 ... walks each 6-bit value once.
-    Bytes all;
+    TBytes all;
     for (int v = 0; v < 64; v += 4) {
         const unsigned bits = (v << 18) | ((v + 1) << 12) | ((v + 2) << 6) | (v + 3);
         all.push_back(static_cast<std::uint8_t>(bits >> 16));
@@ -85,17 +85,17 @@ TEST(Base64, UsesTheWholeAlphabetInOrder)
 TEST(Base64, RoundTripsForEveryLengthUpTo300)
 {
     for (std::size_t n = 0; n <= 300; ++n) {
-        const Bytes data = testsupport::PatternBytes(n, static_cast<std::uint32_t>(n) + 1);
+        const TBytes data = testsupport::PatternBytes(n, static_cast<std::uint32_t>(n) + 1);
         EXPECT_EQ(Decode(Encode(data)), data) << n << " bytes";
     }
 }
 
 TEST(Base64, AgreesWithTheSystemBase64)
 {
-    testsupport::TempDir dir;
+    testsupport::TTempDir dir;
     std::map<std::string, std::string> ours;
     for (std::size_t n : {1u, 2u, 3u, 4u, 5u, 47u, 48u, 100u, 189u, 190u, 256u, 1000u}) {
-        const Bytes data = testsupport::PatternBytes(n, static_cast<std::uint32_t>(n) * 3);
+        const TBytes data = testsupport::PatternBytes(n, static_cast<std::uint32_t>(n) * 3);
         std::string name = "b";
         name += std::to_string(n);
         testsupport::WriteFile(dir / name, data);
@@ -126,7 +126,7 @@ TEST(Base64, NegativeSizesDoNothing)
 struct DecodeCase {
     const char* name;
     std::string text;
-    Bytes bytes;
+    TBytes bytes;
 };
 
 class Base64Decoding : public ::testing::TestWithParam<DecodeCase> {};
@@ -174,11 +174,11 @@ TEST(Base64Short, EncodingStopsAt255Characters)
 TEST(Base64Short, RoundTripsUpTo189Bytes)
 {
     for (std::size_t n = 0; n <= 189; ++n) {
-        const Bytes b = testsupport::PatternBytes(n, 77);
+        const TBytes b = testsupport::PatternBytes(n, 77);
         const std::string s(b.begin(), b.end());
         EXPECT_EQ(DecodeBase64Short(EncodeBase64Short(s)), s) << n;
     }
-    const Bytes b = testsupport::PatternBytes(200, 78);
+    const TBytes b = testsupport::PatternBytes(200, 78);
     const std::string s(b.begin(), b.end());
     EXPECT_EQ(DecodeBase64Short(EncodeBase64Short(s)), s.substr(0, 189));
 }

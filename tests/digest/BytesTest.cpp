@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-using testsupport::Bytes;
+using testsupport::TBytes;
 
 namespace {
 
@@ -17,10 +17,10 @@ TEST(XorRoutines, AgreeForCountsZeroToNineAtAnyAlignment)
     for (std::uint32_t count = 0; count <= 9; ++count) {
         for (std::size_t dOff = 0; dOff < 4; ++dOff) {
             for (std::size_t sOff = 0; sOff < 4; ++sOff) {
-                const Bytes start = testsupport::PatternBytes(20, 1);
-                const Bytes src = testsupport::PatternBytes(20, 2);
-                Bytes byBytes = start;
-                Bytes byWords = start;
+                const TBytes start = testsupport::PatternBytes(20, 1);
+                const TBytes src = testsupport::PatternBytes(20, 2);
+                TBytes byBytes = start;
+                TBytes byWords = start;
                 XorBytes(byBytes.data() + dOff, src.data() + sOff, count);
                 XorWords(byWords.data() + dOff, src.data() + sOff, count);
                 EXPECT_EQ(byWords, byBytes) << count << " bytes at " << dOff << "/" << sOff;
@@ -36,14 +36,14 @@ TEST(XorRoutines, AgreeForCountsZeroToNineAtAnyAlignment)
 
 TEST(XorRoutines, TwiceWithTheSameSourceRestores)
 {
-    const Bytes start = testsupport::PatternBytes(41, 3);
-    const Bytes src = testsupport::PatternBytes(41, 4);
-    Bytes a = start;
+    const TBytes start = testsupport::PatternBytes(41, 3);
+    const TBytes src = testsupport::PatternBytes(41, 4);
+    TBytes a = start;
     XorBytes(a.data() + 1, src.data(), 37);
     EXPECT_NE(a, start);
     XorBytes(a.data() + 1, src.data(), 37);
     EXPECT_EQ(a, start);
-    Bytes b = start;
+    TBytes b = start;
     XorWords(b.data() + 3, src.data() + 1, 37);
     EXPECT_NE(b, start);
     XorWords(b.data() + 3, src.data() + 1, 37);
@@ -60,13 +60,13 @@ class FillRoutines : public ::testing::TestWithParam<FillCase> {};
 TEST_P(FillRoutines, WriteExactlyAPositiveCount)
 {
     const FillCase c = GetParam();
-    auto check = [&](const Bytes& b, std::uint8_t value, const char* name) {
+    auto check = [&](const TBytes& b, std::uint8_t value, const char* name) {
         for (std::size_t i = 0; i < b.size(); ++i) {
             const std::uint8_t want = i >= 1 && i < 1 + c.written ? value : 0xEE;
             EXPECT_EQ(b[i], want) << name << " count " << c.count << " index " << i;
         }
     };
-    Bytes b(12, 0xEE);
+    TBytes b(12, 0xEE);
     FillBytes(b.data() + 1, c.count, 0x42);
     check(b, 0x42, "FillBytes");
     b.assign(12, 0xEE);

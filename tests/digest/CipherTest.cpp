@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-using testsupport::Bytes;
+using testsupport::TBytes;
 
 namespace {
 
@@ -29,7 +29,7 @@ void XorWithMask(const void* in, void* out, std::uint32_t size)
 }
 
 struct InitCall {
-    Bytes key;  // the first 16 bytes of the key
+    TBytes key;  // the first 16 bytes of the key
     std::uint32_t size;
     const void* iv;
 };
@@ -44,7 +44,7 @@ public:
     void Init(const void* Key, std::uint32_t Size, const void* InitVector) override
     {
         const auto* k = static_cast<const std::uint8_t*>(Key);
-        Inits.push_back({Bytes(k, k + 16), Size, InitVector});
+        Inits.push_back({TBytes(k, k + 16), Size, InitVector});
         TDG_cipher::Init(Key, Size, InitVector);
     }
     void Wipe() override
@@ -136,12 +136,12 @@ public:
     static inline int Alive = 0;
 };
 
-Bytes Md5Of(const std::string& text)
+TBytes Md5Of(const std::string& text)
 {
     TDG_md5 h;
     h.Init();
     h.UpdateStr(text);
-    Bytes d(16);
+    TBytes d(16);
     h.Final(d.data());
     return d;
 }
@@ -176,7 +176,7 @@ TEST_P(CipherKeySize, IsCheckedByInit)
 {
     const KeySizeCase& c = GetParam();
     std::unique_ptr<TDG_cipher> cipher(c.cls->Create(nullptr));
-    const Bytes key(512, 7);
+    const TBytes key(512, 7);
     if (c.accepted) {
         cipher->Init(key.data(), c.size, nullptr);
         EXPECT_TRUE(cipher->Initialized);
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CipherInit, ARefusedSizeLeavesAnInitialisedObjectUninitialised)
 {
     TCipher256 c;
-    const Bytes key(32, 1);
+    const TBytes key(32, 1);
     c.Init(key.data(), 128, nullptr);
     ASSERT_TRUE(c.Initialized);
     const int wipes = c.Wipes;
@@ -225,7 +225,7 @@ TEST(CipherInit, DestroyWipesOnlyAnInitialisedObject)
         }
         int* Out;
     };
-    const Bytes key(32, 1);
+    const TBytes key(32, 1);
     int wipes = -1;
     delete new TCounted(&wipes);
     EXPECT_EQ(wipes, 0);
@@ -288,7 +288,7 @@ TEST(CipherHashedKey, CreatesTheHashWithTheCipherAsOwnerAndFreesIt)
 TEST(CipherHashedKey, AFailingHashGivesTheTextAndFreesEverything)
 {
     TCipher448 c;
-    const Bytes key(16, 9);
+    const TBytes key(16, 9);
     c.Init(key.data(), 128, nullptr);
     ASSERT_TRUE(c.Initialized);
     ExpectMessage([&] { c.InitFromHashedKey("k", HashClassOf<TFailingHash>()); }, kHashFailure);
@@ -360,9 +360,9 @@ class CipherStream : public ::testing::TestWithParam<StreamCase> {};
 TEST_P(CipherStream, RunsEveryPassInPlace)
 {
     const StreamCase& c = GetParam();
-    const Bytes input = testsupport::PatternBytes(c.inputBytes, 12);
+    const TBytes input = testsupport::PatternBytes(c.inputBytes, 12);
     const std::size_t read = std::min<std::size_t>(c.count, c.inputBytes);
-    Bytes expected(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(read));
+    TBytes expected(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(read));
     for (auto& b : expected)
         b ^= kMask;
     const std::vector<std::uint32_t> passes(c.passes.begin(), c.passes.end());
@@ -406,7 +406,7 @@ class CipherString : public ::testing::TestWithParam<StringCase> {};
 TEST_P(CipherString, EncryptsThenEncodesAtMost255Characters)
 {
     const StringCase& c = GetParam();
-    const Bytes b = testsupport::PatternBytes(c.length, 31);
+    const TBytes b = testsupport::PatternBytes(c.length, 31);
     const std::string text(b.begin(), b.end());
     std::string masked = text;
     for (char& ch : masked)
@@ -466,8 +466,8 @@ TEST_P(BlockCipherRouting, SendsEachModeToItsPair)
     const RouteCase& c = GetParam();
     TRecordingBlockCipher cipher;
     cipher.SetCipherMode(static_cast<TDG_ciphermode>(c.mode));
-    const Bytes in = testsupport::PatternBytes(24, 2);
-    Bytes out(24, 0xEE);
+    const TBytes in = testsupport::PatternBytes(24, 2);
+    TBytes out(24, 0xEE);
     cipher.Encrypt(in.data(), out.data(), 24);
     cipher.Decrypt(in.data(), out.data(), 24);
     if (c.encrypt) {
@@ -475,7 +475,7 @@ TEST_P(BlockCipherRouting, SendsEachModeToItsPair)
         EXPECT_EQ(cipher.Sizes, (std::vector<std::uint32_t>{24, 24}));
     } else {
         EXPECT_TRUE(cipher.Calls.empty());
-        EXPECT_EQ(out, Bytes(24, 0xEE));
+        EXPECT_EQ(out, TBytes(24, 0xEE));
     }
 }
 
@@ -491,12 +491,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CipherBase, OperationsRunOnAnUninitialisedObjectAndChangeNothing)
 {
     TDG_cipher cipher;
-    const Bytes in = testsupport::PatternBytes(10, 3);
-    Bytes out(10, 0x11);
+    const TBytes in = testsupport::PatternBytes(10, 3);
+    TBytes out(10, 0x11);
     cipher.Encrypt(in.data(), out.data(), 10);
     cipher.Decrypt(in.data(), out.data(), 10);
     cipher.Reset();
-    EXPECT_EQ(out, Bytes(10, 0x11));
+    EXPECT_EQ(out, TBytes(10, 0x11));
     TCountingStream src(in);
     TCountingStream dst;
     EXPECT_EQ(cipher.EncryptStream(src, dst, 10), 10u);

@@ -10,7 +10,7 @@
 class TCountingStream : public rtl::TStream {
 public:
     TCountingStream() = default;
-    explicit TCountingStream(const testsupport::Bytes& data)
+    explicit TCountingStream(const testsupport::TBytes& data)
     {
         FData.Write(data.data(), static_cast<std::int64_t>(data.size()));
         FData.SetPosition(0);

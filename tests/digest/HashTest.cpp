@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-using testsupport::Bytes;
+using testsupport::TBytes;
 
 namespace {
 
@@ -205,7 +205,7 @@ class UpdateStream : public ::testing::TestWithParam<StreamCase> {};
 TEST_P(UpdateStream, ReadsFullChunksThenTheRest)
 {
     const StreamCase& c = GetParam();
-    const Bytes data = testsupport::PatternBytes(c.streamBytes, 4);
+    const TBytes data = testsupport::PatternBytes(c.streamBytes, 4);
     TCountingStream stream(data);
     TDG_md5 h;
     h.Init();
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(UpdateStreamUninitialised, CountZeroTouchesNothingAndOthersReadOneChunkThenRaise)
 {
-    const Bytes data = testsupport::PatternBytes(20000, 4);
+    const TBytes data = testsupport::PatternBytes(20000, 4);
     TDG_md5 h;
     TCountingStream quiet(data);
     h.UpdateStream(quiet, 0);

@@ -11,7 +11,7 @@
 #include <sys/mman.h>
 #include <vector>
 
-using testsupport::Bytes;
+using testsupport::TBytes;
 
 namespace {
 
@@ -69,13 +69,13 @@ std::string Md5Of(const void* data, std::size_t size)
     return FinalHex(h);
 }
 
-std::string Md5Of(const Bytes& b)
+std::string Md5Of(const TBytes& b)
 {
     return Md5Of(b.data(), b.size());
 }
 
 // Digests from the system's md5sum: file name to digest.
-std::map<std::string, std::string> SystemMd5(const testsupport::TempDir& dir)
+std::map<std::string, std::string> SystemMd5(const testsupport::TTempDir& dir)
 {
     std::map<std::string, std::string> out;
     std::istringstream lines(testsupport::RunCommand("cd '" + dir.Path() + "' && md5sum -- *"));
@@ -136,10 +136,10 @@ TEST(Md5, AgreesWithTheSystemMd5sumForManyLengths)
     for (std::size_t n : {255u, 256u, 1000u, 1023u, 1024u, 1025u, 4159u, 65536u, 100003u})
         lengths.push_back(n);
 
-    testsupport::TempDir dir;
+    testsupport::TTempDir dir;
     std::map<std::string, std::string> ours;
     for (std::size_t n : lengths) {
-        const Bytes data = testsupport::PatternBytes(n, static_cast<std::uint32_t>(n) + 7);
+        const TBytes data = testsupport::PatternBytes(n, static_cast<std::uint32_t>(n) + 7);
         const std::string name = "m" + std::to_string(n);
         testsupport::WriteFile(dir / name, data);
         ours[name] = Md5Of(data);
@@ -160,14 +160,14 @@ class Md5Boundary : public ::testing::TestWithParam<BoundaryCase> {};
 TEST_P(Md5Boundary, BuffersUpToAWholeBlockAndPadsCorrectly)
 {
     const BoundaryCase c = GetParam();
-    const Bytes data = testsupport::PatternBytes(c.length, 99);
+    const TBytes data = testsupport::PatternBytes(c.length, 99);
     TOpenMd5 h;
     h.Init();
     h.Update(data.data(), static_cast<std::uint32_t>(data.size()));
     EXPECT_EQ(h.BufferFill, c.fillAfterUpdate);
     EXPECT_TRUE(h.TailZero());
 
-    testsupport::TempDir dir;
+    testsupport::TTempDir dir;
     testsupport::WriteFile(dir / "m", data);
     EXPECT_EQ(FinalHex(h), SystemMd5(dir).at("m"));
 }
@@ -184,7 +184,7 @@ class Md5Pieces : public ::testing::TestWithParam<std::vector<std::uint32_t>> {}
 
 TEST_P(Md5Pieces, GiveTheSameDigestAsOneUpdate)
 {
-    const Bytes data = testsupport::PatternBytes(1000, 5);
+    const TBytes data = testsupport::PatternBytes(1000, 5);
     const std::vector<std::uint32_t>& pattern = GetParam();
     TOpenMd5 h;
     h.Init();
@@ -255,7 +255,7 @@ TEST(Md5, WipeClearsEverythingAndIsHarmlessTwice)
 {
     TOpenMd5 h;
     h.Init();
-    const Bytes data = testsupport::PatternBytes(100, 3);
+    const TBytes data = testsupport::PatternBytes(100, 3);
     h.Update(data.data(), 100);
     h.Wipe();
     EXPECT_TRUE(h.AllFieldsZero());
@@ -268,7 +268,7 @@ TEST(Md5, InitInMidMessageStartsAfresh)
 {
     TDG_md5 h;
     h.Init();
-    const Bytes junk = testsupport::PatternBytes(150, 8);
+    const TBytes junk = testsupport::PatternBytes(150, 8);
     h.Update(junk.data(), 150);
     h.Init();
     h.UpdateStr("abc");

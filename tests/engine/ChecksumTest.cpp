@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-using testsupport::Bytes;
-using testsupport::ScriptedFaults;
+using testsupport::TBytes;
+using testsupport::TScriptedFaults;
 
 namespace {
 
@@ -64,12 +64,12 @@ TEST_P(ChecksumSizes, GivesTheFilesMd5WithOneReportPerBlock)
 {
     const SizeCase& c = GetParam();
     const std::string path = MakeInput(c.size);
-    ScriptedFaults counter;
+    TScriptedFaults counter;
     Op().Execute();
 
     EXPECT_EQ(Op().ChecksumText, SystemChecksum(path));
     EXPECT_EQ(Reports, c.reports);
-    EXPECT_EQ(counter.Count(ScriptedFaults::kRead), c.reads);
+    EXPECT_EQ(counter.Count(TScriptedFaults::kRead), c.reads);
     EXPECT_FALSE(TolvaneEngine->Cancelled);
     EXPECT_FALSE(Op().Hash->Initialized);
     for (const std::string& s : Statuses)
@@ -147,7 +147,7 @@ TEST_F(ChecksumTest, EmptyFileIsRefusedBeforeAnyReport)
 {
     MakeInput(0);
     Op().ChecksumText = "old";
-    ScriptedFaults counter;
+    TScriptedFaults counter;
     try {
         Op().Execute();
         FAIL() << "an empty file was hashed";
@@ -157,8 +157,8 @@ TEST_F(ChecksumTest, EmptyFileIsRefusedBeforeAnyReport)
     EXPECT_TRUE(Op().ChecksumText.empty());
     EXPECT_TRUE(Reports.empty());
     // Measured once, never opened for the run itself.
-    EXPECT_EQ(counter.Count(ScriptedFaults::kOpenRead), 1);
-    EXPECT_EQ(counter.Count(ScriptedFaults::kRead), 0);
+    EXPECT_EQ(counter.Count(TScriptedFaults::kOpenRead), 1);
+    EXPECT_EQ(counter.Count(TScriptedFaults::kRead), 0);
 }
 
 TEST_F(ChecksumTest, MissingFileRaisesFileNotFound)
@@ -193,7 +193,7 @@ TEST_F(ChecksumTest, NameLongerThan255BytesIsRefusedNotCut)
 
 struct FaultCase {
     const char* name;
-    ScriptedFaults::Kind kind;
+    TScriptedFaults::TKind kind;
     int err;
     int fromCall;
     const char* message;
@@ -213,7 +213,7 @@ TEST_P(ChecksumFaults, RaiseTheIoErrorLeaveNoTextAndDoNotSpoilTheNextRun)
     const std::string path = MakeInput(5000);
     Op().ChecksumText = "old";
     {
-        ScriptedFaults faults;
+        TScriptedFaults faults;
         faults.Add(c.kind, "input.bin", c.err, c.fromCall);
         const std::size_t descriptors = testsupport::OpenDescriptors();
         try {
@@ -240,18 +240,18 @@ TEST_P(ChecksumFaults, RaiseTheIoErrorLeaveNoTextAndDoNotSpoilTheNextRun)
 INSTANTIATE_TEST_SUITE_P(
     Seam, ChecksumFaults,
     ::testing::Values(
-        FaultCase{"measuring refused", ScriptedFaults::kOpenRead, EACCES, 1, "Access denied", false},
-        FaultCase{"open for the run refused", ScriptedFaults::kOpenRead, EACCES, 2, "Access denied", false},
-        FaultCase{"first read fails", ScriptedFaults::kRead, EIO, 1, "Disk read error", true},
-        FaultCase{"third read fails", ScriptedFaults::kRead, EIO, 3, "Disk read error", true},
-        FaultCase{"closing after the run fails", ScriptedFaults::kClose, EIO, 2, "Disk read error", true}));
+        FaultCase{"measuring refused", TScriptedFaults::kOpenRead, EACCES, 1, "Access denied", false},
+        FaultCase{"open for the run refused", TScriptedFaults::kOpenRead, EACCES, 2, "Access denied", false},
+        FaultCase{"first read fails", TScriptedFaults::kRead, EIO, 1, "Disk read error", true},
+        FaultCase{"third read fails", TScriptedFaults::kRead, EIO, 3, "Disk read error", true},
+        FaultCase{"closing after the run fails", TScriptedFaults::kClose, EIO, 2, "Disk read error", true}));
 
 TEST_F(ChecksumTest, ReadFailureWinsOverAFailingClose)
 {
     MakeInput(5000);
-    ScriptedFaults faults;
-    faults.Add(ScriptedFaults::kRead, "input.bin", EIO, 2);
-    faults.Add(ScriptedFaults::kClose, "input.bin", EBADF, 2);
+    TScriptedFaults faults;
+    faults.Add(TScriptedFaults::kRead, "input.bin", EIO, 2);
+    faults.Add(TScriptedFaults::kClose, "input.bin", EBADF, 2);
     try {
         Op().Execute();
         FAIL() << "no exception";

@@ -16,10 +16,10 @@
 #include <unistd.h>
 #include <vector>
 
-using testsupport::Bytes;
+using testsupport::TBytes;
 using testsupport::OpenDescriptors;
 using testsupport::PatternBytes;
-using testsupport::ScriptedFaults;
+using testsupport::TScriptedFaults;
 using testsupport::WriteFile;
 
 namespace {
@@ -70,8 +70,8 @@ TEST_F(CompareTest, ClearBuffersZeroesBothBuffers)
     std::fill(Compare().Buffer.begin(), Compare().Buffer.end(), 0xAB);
     std::fill(Compare().Buffer2.begin(), Compare().Buffer2.end(), 0xCD);
     Compare().ClearBuffers();
-    EXPECT_EQ(Compare().Buffer, Bytes(16384, 0));
-    EXPECT_EQ(Compare().Buffer2, Bytes(16384, 0));
+    EXPECT_EQ(Compare().Buffer, TBytes(16384, 0));
+    EXPECT_EQ(Compare().Buffer2, TBytes(16384, 0));
 }
 
 struct BuffersCase {
@@ -127,23 +127,23 @@ class CompareFiles : public CompareTest, public ::testing::WithParamInterface<Co
 TEST_P(CompareFiles, GivesTheResultCodeAndOneReportPerBlock)
 {
     const CompareCase& c = GetParam();
-    const Bytes a = PatternBytes(c.size1, 11);
-    Bytes b = c.size1 == c.size2 ? a : PatternBytes(c.size2, 11);
+    const TBytes a = PatternBytes(c.size1, 11);
+    TBytes b = c.size1 == c.size2 ? a : PatternBytes(c.size2, 11);
     if (c.diffAt >= 0)
         b[static_cast<std::size_t>(c.diffAt)] ^= 0x80;
     WriteFile(Dir / "a", a);
     WriteFile(Dir / "b", b);
     UseFiles(Dir / "a", Dir / "b");
-    ScriptedFaults calls;  // no faults: counts the file calls
+    TScriptedFaults calls;  // no faults: counts the file calls
 
     Compare().Execute();
 
     EXPECT_EQ(Compare().CompareResult, c.result);
     EXPECT_FALSE(TolvaneEngine->Cancelled);
     ExpectReports(Reports, c.reports);
-    EXPECT_EQ(calls.Count(ScriptedFaults::kRead), 2 * static_cast<int>(c.reports.size()));
-    EXPECT_EQ(calls.Count(ScriptedFaults::kOpenRead), 4);  // measured, then opened
-    EXPECT_EQ(calls.Count(ScriptedFaults::kClose), 4);
+    EXPECT_EQ(calls.Count(TScriptedFaults::kRead), 2 * static_cast<int>(c.reports.size()));
+    EXPECT_EQ(calls.Count(TScriptedFaults::kOpenRead), 4);  // measured, then opened
+    EXPECT_EQ(calls.Count(TScriptedFaults::kClose), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,7 +168,7 @@ TEST_F(CompareTest, TheSameFileTwiceIsEqual)
 
 TEST_F(CompareTest, CancelStopsAfterTheBlockInProgress)
 {
-    const Bytes data = PatternBytes(5 * 16384);
+    const TBytes data = PatternBytes(5 * 16384);
     WriteFile(Dir / "a", data);
     WriteFile(Dir / "b", data);
     UseFiles(Dir / "a", Dir / "b");
@@ -225,10 +225,10 @@ TEST_P(CompareChangingFile, IsNotEqualWhereTheShorterReadEnded)
     // read can't be seen; so every offset of the case lies past the first read.
     const auto ahead = static_cast<std::int64_t>(rtl::LargeIOBuffer);
     const ChangeCase& c = GetParam();
-    Bytes b(static_cast<std::size_t>(ahead + c.size), 0);
+    TBytes b(static_cast<std::size_t>(ahead + c.size), 0);
     if (c.diffAt >= 0)
         b[static_cast<std::size_t>(ahead + c.diffAt)] = 1;
-    WriteFile(Dir / "a", Bytes(static_cast<std::size_t>(ahead + c.size), 0));
+    WriteFile(Dir / "a", TBytes(static_cast<std::size_t>(ahead + c.size), 0));
     WriteFile(Dir / "b", b);
     UseFiles(Dir / "a", Dir / "b");
     const std::string changing = c.file == 1 ? Dir / "a" : Dir / "b";
@@ -279,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(, CompareMissingFile, ::testing::Values(1, 2));
 
 struct FaultCase {
     const char* name;
-    ScriptedFaults::Kind kind;
+    TScriptedFaults::TKind kind;
     const char* suffix;
     int err;
     int fromCall;
@@ -291,13 +291,13 @@ class CompareFault : public CompareTest, public ::testing::WithParamInterface<Fa
 TEST_P(CompareFault, RaisesClosesBothFilesAndKeepsTheEarlierResult)
 {
     const FaultCase& c = GetParam();
-    const Bytes data = PatternBytes(40000);
+    const TBytes data = PatternBytes(40000);
     WriteFile(Dir / "a", data);
     WriteFile(Dir / "b", data);
     UseFiles(Dir / "a", Dir / "b");
     Compare().CompareResult = kEarlierResult;
     const std::size_t descriptors = OpenDescriptors();
-    ScriptedFaults faults;
+    TScriptedFaults faults;
     faults.Add(c.kind, c.suffix, c.err, c.fromCall);
 
     try {
@@ -313,10 +313,10 @@ TEST_P(CompareFault, RaisesClosesBothFilesAndKeepsTheEarlierResult)
 
 INSTANTIATE_TEST_SUITE_P(
     , CompareFault,
-    ::testing::Values(FaultCase{"UnreadableFirst", ScriptedFaults::kOpenRead, "/a", EACCES, 1, "Access denied"},
-                      FaultCase{"SecondCannotBeOpened", ScriptedFaults::kOpenRead, "/b", EACCES, 2, "Access denied"},
-                      FaultCase{"ReadOfTheSecondFails", ScriptedFaults::kRead, "/b", EIO, 2, "Disk read error"},
-                      FaultCase{"CloseFails", ScriptedFaults::kClose, "/a", EIO, 2, "Disk read error"}),
+    ::testing::Values(FaultCase{"UnreadableFirst", TScriptedFaults::kOpenRead, "/a", EACCES, 1, "Access denied"},
+                      FaultCase{"SecondCannotBeOpened", TScriptedFaults::kOpenRead, "/b", EACCES, 2, "Access denied"},
+                      FaultCase{"ReadOfTheSecondFails", TScriptedFaults::kRead, "/b", EIO, 2, "Disk read error"},
+                      FaultCase{"CloseFails", TScriptedFaults::kClose, "/a", EIO, 2, "Disk read error"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class CompareLongName : public CompareTest, public ::testing::WithParamInterface<int> {};
@@ -333,7 +333,7 @@ TEST_P(CompareLongName, ANameLongerThan255BytesIsRefusedBeforeAnyFileIsOpened)
     else
         UseFiles(shortName, longName);
     Compare().CompareResult = kEarlierResult;
-    ScriptedFaults calls;
+    TScriptedFaults calls;
 
     try {
         Compare().Execute();
@@ -341,7 +341,7 @@ TEST_P(CompareLongName, ANameLongerThan255BytesIsRefusedBeforeAnyFileIsOpened)
     } catch (const rtl::Exception& e) {
         EXPECT_EQ(e.Message(), rtl::NameTooLongText(longName));
     }
-    EXPECT_EQ(calls.Count(ScriptedFaults::kOpenRead), 0);
+    EXPECT_EQ(calls.Count(TScriptedFaults::kOpenRead), 0);
     EXPECT_EQ(Compare().CompareResult, kEarlierResult);
 }
 
@@ -351,7 +351,7 @@ TEST_F(CompareTest, ALateDifferenceBeyond4GiBHasItsExactOffset)
 {
     // Sparse files: only the differing byte is stored. Reading holes is far
     // quicker from memory than from a disk's file system.
-    const testsupport::TempDir shm("/dev/shm");
+    const testsupport::TTempDir shm("/dev/shm");
     const std::int64_t size = (std::int64_t{1} << 32) + 3 * 16384;
     const std::int64_t diffAt = (std::int64_t{1} << 32) + 5;
     for (const char* name : {"a", "b"}) {

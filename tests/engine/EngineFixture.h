@@ -33,7 +33,7 @@ protected:
         };
     }
 
-    testsupport::TempDir Dir;
+    testsupport::TTempDir Dir;
     std::vector<long double> Reports;
     std::vector<std::string> Statuses;
     std::function<void(int)> OnReport;  // called with the count of reports so far

@@ -18,27 +18,27 @@
 #include <vector>
 #include <unistd.h>
 
-using testsupport::Bytes;
+using testsupport::TBytes;
 using testsupport::ListDir;
 using testsupport::OpenDescriptors;
 using testsupport::PatternBytes;
 using testsupport::ReadFile;
-using testsupport::ScriptedFaults;
+using testsupport::TScriptedFaults;
 using testsupport::WriteFile;
 
 namespace {
 
-Bytes Concat(const std::vector<Bytes>& parts)
+TBytes Concat(const std::vector<TBytes>& parts)
 {
-    Bytes all;
-    for (const Bytes& p : parts)
+    TBytes all;
+    for (const TBytes& p : parts)
         all.insert(all.end(), p.begin(), p.end());
     return all;
 }
 
-Bytes Prefix(const Bytes& data, std::size_t count)
+TBytes Prefix(const TBytes& data, std::size_t count)
 {
-    return Bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(count));
+    return TBytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 // Folder + "/" + as many Fill characters as make the whole name Total bytes
@@ -55,9 +55,9 @@ protected:
     TJoin& Join() { return *TolvaneEngine->Join; }
 
     // Writes Base.001, Base.002, ... with the given sizes and distinct bytes.
-    std::vector<Bytes> MakePieces(const std::string& base, const std::vector<std::size_t>& sizes)
+    std::vector<TBytes> MakePieces(const std::string& base, const std::vector<std::size_t>& sizes)
     {
-        std::vector<Bytes> pieces;
+        std::vector<TBytes> pieces;
         for (std::size_t i = 0; i < sizes.size(); ++i) {
             pieces.push_back(PatternBytes(sizes[i], static_cast<std::uint32_t>(i + 7)));
             WriteFile(base + TTolvaneUtils::PieceNumberSuffix(static_cast<std::int32_t>(i + 1)),
@@ -66,7 +66,7 @@ protected:
         return pieces;
     }
 
-    void ExpectPiecesUnchanged(const std::string& base, const std::vector<Bytes>& pieces)
+    void ExpectPiecesUnchanged(const std::string& base, const std::vector<TBytes>& pieces)
     {
         for (std::size_t i = 0; i < pieces.size(); ++i)
             EXPECT_EQ(ReadFile(base + TTolvaneUtils::PieceNumberSuffix(static_cast<std::int32_t>(i + 1))),
@@ -102,7 +102,7 @@ TEST_F(JoinTest, StopsAtTheFirstMissingNumber)
 {
     const std::string x = Dir / "x";
     const auto pieces = MakePieces(x, {3000, 17000});
-    const Bytes fourth = PatternBytes(500, 99);
+    const TBytes fourth = PatternBytes(500, 99);
     WriteFile(x + ".004", fourth);
     Join().FileName = x + ".001";
 
@@ -117,9 +117,9 @@ TEST_F(JoinTest, JoinsPieceOneThousandAfterNineHundredNinetyNine)
 {
     // Each piece holds its own number, so the output shows the order read.
     const std::string x = Dir / "x";
-    Bytes expected;
+    TBytes expected;
     for (int n = 1; n <= 1002; ++n) {
-        const Bytes b = {static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n & 0xFF)};
+        const TBytes b = {static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n & 0xFF)};
         WriteFile(x + TTolvaneUtils::PieceNumberSuffix(n), b);
         expected.insert(expected.end(), b.begin(), b.end());
     }
@@ -150,7 +150,7 @@ TEST_F(JoinTest, AnExistingOutputGetsTheJoinedSuffixOnlyOnce)
     Join().Execute();
     EXPECT_EQ(ReadFile(x + ".joined"), Concat(pieces));
 
-    EXPECT_EQ(ReadFile(x), Bytes({'t', 'h', 'e', ' ', 'o', 'r', 'i', 'g', 'i', 'n', 'a', 'l'}));
+    EXPECT_EQ(ReadFile(x), TBytes({'t', 'h', 'e', ' ', 'o', 'r', 'i', 'g', 'i', 'n', 'a', 'l'}));
     EXPECT_EQ(ListDir(Dir.Path()), (std::vector<std::string>{"x", "x.001", "x.002", "x.joined"}));
 }
 
@@ -180,7 +180,7 @@ TEST_F(JoinTest, ANameWithoutAnyFullStopTakesPiecesAfterTheWholeName)
     Join().Execute();
 
     EXPECT_EQ(ReadFile(x + ".joined"), Concat(pieces));
-    EXPECT_EQ(ReadFile(x), Bytes({'c', 'h', 'o', 's', 'e', 'n'}));
+    EXPECT_EQ(ReadFile(x), TBytes({'c', 'h', 'o', 's', 'e', 'n'}));
 }
 
 TEST_F(JoinTest, AnEmptyPieceInTheMiddleAddsNothing)
@@ -291,8 +291,8 @@ TEST_F(JoinTest, ACancelledRunReportsNoShortWrite)
     const std::string x = Dir / "x";
     MakePieces(x, {40000});
     Join().FileName = x + ".001";
-    ScriptedFaults faults;
-    faults.Add(ScriptedFaults::kShortWrite, "/x", 10);
+    TScriptedFaults faults;
+    faults.Add(TScriptedFaults::kShortWrite, "/x", 10);
     CancelAtReport(1);
 
     EXPECT_NO_THROW(Join().Execute());
@@ -335,7 +335,7 @@ TEST_P(JoinRoundTrip, JoinGivesBackWhatSplitCut)
 {
     const RoundTripCase& c = GetParam();
     const std::string input = Dir / "in.bin";
-    const Bytes data = PatternBytes(c.size, static_cast<std::uint32_t>(c.size));
+    const TBytes data = PatternBytes(c.size, static_cast<std::uint32_t>(c.size));
     WriteFile(input, data);
     testsupport::MakeDir(Dir / "pieces");
     testsupport::MakeDir(Dir / "out");
@@ -378,7 +378,7 @@ TEST_F(JoinTest, WithoutPieceOneNoOutputIsCreated)
 
 struct FaultCase {
     const char* name;
-    ScriptedFaults::Kind kind;
+    TScriptedFaults::TKind kind;
     const char* suffix;
     int err;  // errno, or the count a short write keeps
     int fromCall;
@@ -396,7 +396,7 @@ TEST_P(JoinFault, RaisesClosesEverythingAndNeverTouchesThePieces)
     const auto pieces = MakePieces(x, {20000, 20000});
     Join().FileName = x + ".001";
     const std::size_t descriptors = OpenDescriptors();
-    ScriptedFaults faults;
+    TScriptedFaults faults;
     faults.Add(c.kind, c.suffix, c.err, c.fromCall);
 
     try {
@@ -423,14 +423,14 @@ TEST_P(JoinFault, RaisesClosesEverythingAndNeverTouchesThePieces)
 INSTANTIATE_TEST_SUITE_P(
     , JoinFault,
     ::testing::Values(
-        FaultCase{"PieceCannotBeMeasured", ScriptedFaults::kOpenRead, ".002", EACCES, 1, true, "Access denied", -1},
-        FaultCase{"OutputCannotBeCreated", ScriptedFaults::kOpenWrite, "/x", EACCES, 1, true, "Access denied", -1},
-        FaultCase{"LaterPieceCannotBeOpened", ScriptedFaults::kOpenRead, ".002", EACCES, 2, true, "Access denied", 20000},
-        FaultCase{"ReadFails", ScriptedFaults::kRead, ".002", EIO, 1, true, "Disk read error", 20000},
-        FaultCase{"WriteFails", ScriptedFaults::kWrite, "/x", EIO, 2, true, "Disk write error", 16384},
-        FaultCase{"ShortWrite", ScriptedFaults::kShortWrite, "/x", 100, 2, false,
+        FaultCase{"PieceCannotBeMeasured", TScriptedFaults::kOpenRead, ".002", EACCES, 1, true, "Access denied", -1},
+        FaultCase{"OutputCannotBeCreated", TScriptedFaults::kOpenWrite, "/x", EACCES, 1, true, "Access denied", -1},
+        FaultCase{"LaterPieceCannotBeOpened", TScriptedFaults::kOpenRead, ".002", EACCES, 2, true, "Access denied", 20000},
+        FaultCase{"ReadFails", TScriptedFaults::kRead, ".002", EIO, 1, true, "Disk read error", 20000},
+        FaultCase{"WriteFails", TScriptedFaults::kWrite, "/x", EIO, 2, true, "Disk write error", 16384},
+        FaultCase{"ShortWrite", TScriptedFaults::kShortWrite, "/x", 100, 2, false,
                   "Destination drive full or not ready", 16384 + 100},
-        FaultCase{"OutputCloseFails", ScriptedFaults::kClose, "/x", EIO, 1, true, "Disk write error", 40000}),
+        FaultCase{"OutputCloseFails", TScriptedFaults::kClose, "/x", EIO, 1, true, "Disk write error", 40000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Names built from the chosen piece that don't fit in 255 bytes are refused
@@ -501,7 +501,7 @@ TEST_F(JoinTest, AJoinedNameLongerThan255BytesIsRefused)
         EXPECT_EQ(e.Message(), rtl::NameTooLongText(base + ".joined"));
     }
     EXPECT_EQ(ListDir(Dir.Path()).size(), 2u);
-    EXPECT_EQ(ReadFile(base), Bytes({'t', 'a', 'k', 'e', 'n'}));
+    EXPECT_EQ(ReadFile(base), TBytes({'t', 'a', 'k', 'e', 'n'}));
 }
 
 }  // namespace
@@ -518,7 +518,7 @@ TEST_P(JoinFullDrive, ReportsTheFullDestinationAndKeepsWhatFitted)
     const auto pieces = MakePieces(x, {1 << 20, 1 << 20, 500000});
     Join().FileName = x + ".001";
     try {
-        testsupport::FileSizeLimit limit(GetParam());
+        testsupport::TFileSizeLimit limit(GetParam());
         Join().Execute();
         FAIL() << "no exception";
     } catch (const rtl::Exception& e) {
@@ -548,8 +548,8 @@ class JoinFullDestination : public JoinTest, public ::testing::WithParamInterfac
 TEST_P(JoinFullDestination, NeverSkipsAByteAndReportsWhatDidNotFit)
 {
     const CrossDriveCase& c = GetParam();
-    testsupport::TempDir disk(testsupport::WorkingFolder());
-    const testsupport::TempDir memory("/dev/shm");
+    testsupport::TTempDir disk(testsupport::WorkingFolder());
+    const testsupport::TTempDir memory("/dev/shm");
     if (c.acrossFileSystems && testsupport::DeviceOf(disk.Path()) == testsupport::DeviceOf(memory.Path()))
         GTEST_SKIP() << "/dev/shm is on the build tree's file system";
     const std::string x = disk / "x";
@@ -559,7 +559,7 @@ TEST_P(JoinFullDestination, NeverSkipsAByteAndReportsWhatDidNotFit)
         testsupport::MakeDir(outDir);
     Join().FileName = x + ".001";
     Join().OutputDir = outDir;
-    std::optional<testsupport::FileSizeLimit> limit(std::in_place, 106496);
+    std::optional<testsupport::TFileSizeLimit> limit(std::in_place, 106496);
     OnReport = [&](int count) {
         if (count == c.liftAtReport)
             limit.reset();
@@ -573,8 +573,8 @@ TEST_P(JoinFullDestination, NeverSkipsAByteAndReportsWhatDidNotFit)
     }
     limit.reset();
 
-    const Bytes all = Concat(pieces);
-    const Bytes out = ReadFile(outDir + "/x");
+    const TBytes all = Concat(pieces);
+    const TBytes out = ReadFile(outDir + "/x");
     if (c.liftAtReport != 0) {
         EXPECT_EQ(message, "(completed)");
         EXPECT_EQ(out, all);
@@ -619,7 +619,7 @@ TEST_P(JoinOutputIsAPiece, IsRefusedBeforeAnythingIsOpenedForWriting)
     ASSERT_EQ(Join().GetOutputFileName(), output);
 
     try {
-        testsupport::FileSizeLimit limit(1 << 20);
+        testsupport::TFileSizeLimit limit(1 << 20);
         Join().Execute();
         FAIL() << "no exception";
     } catch (const rtl::Exception& e) {

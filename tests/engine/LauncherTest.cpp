@@ -18,7 +18,7 @@ namespace {
 
 using testsupport::Exists;
 using testsupport::ReadLines;
-using testsupport::TempDir;
+using testsupport::TTempDir;
 using testsupport::WriteScript;
 
 struct TStart {
@@ -74,11 +74,11 @@ protected:
         return starts;
     }
 
-    TempDir Dir;
+    TTempDir Dir;
     const std::string Bin = Dir / "bin";
 
 private:
-    testsupport::FakeCommandPath FCommands{Bin, Dir / "which.log"};
+    testsupport::TFakeCommandPath FCommands{Bin, Dir / "which.log"};
     std::string FOldAlternatives;
 };
 

@@ -14,8 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
-using testsupport::Bytes;
-using testsupport::ScriptedFaults;
+using testsupport::TBytes;
+using testsupport::TScriptedFaults;
 
 namespace {
 
@@ -24,7 +24,7 @@ protected:
     TSplit& Split() { return *TolvaneEngine->Split; }
 
     // Writes an input of Size pattern bytes named "in.bin" and points the split at it.
-    Bytes MakeInput(std::size_t size, const std::string& name = "in.bin")
+    TBytes MakeInput(std::size_t size, const std::string& name = "in.bin")
     {
         Input = Dir / name;
         Data = testsupport::PatternBytes(size, static_cast<std::uint32_t>(size));
@@ -60,7 +60,7 @@ protected:
     std::vector<std::string> Entries() const { return testsupport::ListDir(Dir.Path()); }
 
     std::string Input;
-    Bytes Data;
+    TBytes Data;
 };
 
 struct SplitCase {
@@ -79,11 +79,11 @@ TEST_P(SplitSizes, WritesTheWholePieceSetAndReportsEachBlock)
     Split().SplitSize = c.splitSize;
     Split().Execute();
 
-    Bytes joined;
+    TBytes joined;
     for (std::size_t i = 0; i < c.pieceSizes.size(); ++i) {
         const std::string name = Piece(static_cast<int>(i + 1));
         ASSERT_EQ(testsupport::SizeOf(name), c.pieceSizes[i]) << name;
-        const Bytes part = testsupport::ReadFile(name);
+        const TBytes part = testsupport::ReadFile(name);
         joined.insert(joined.end(), part.begin(), part.end());
     }
     EXPECT_FALSE(testsupport::Exists(Piece(static_cast<int>(c.pieceSizes.size() + 1))));
@@ -148,7 +148,7 @@ TEST_F(SplitTest, DeletesEarlierPiecesUpToTheFirstGap)
     Split().Execute();
     EXPECT_EQ(Entries(), (std::vector<std::string>{"in.bin", "in.bin.001", "in.bin.004"}));
     EXPECT_EQ(testsupport::ReadFile(Piece(1)), Data);
-    EXPECT_EQ(testsupport::ReadFile(Piece(4)), Bytes({'o', 'l', 'd'}));
+    EXPECT_EQ(testsupport::ReadFile(Piece(4)), TBytes({'o', 'l', 'd'}));
 }
 
 TEST_F(SplitTest, RefusedRunsKeepTheEarlierPieces)
@@ -160,7 +160,7 @@ TEST_F(SplitTest, RefusedRunsKeepTheEarlierPieces)
     Split().SplitSize = 2;
 
     ExpectFailure("File not found");  // missing input
-    testsupport::WriteFile(Input, Bytes{});
+    testsupport::WriteFile(Input, TBytes{});
     ExpectFailure("Input file is empty");
     MakeInput(100);
     Split().SplitSize = 0;
@@ -168,8 +168,8 @@ TEST_F(SplitTest, RefusedRunsKeepTheEarlierPieces)
     Split().SplitSize = -5;
     ExpectFailure("Invalid split file size: -5");
 
-    EXPECT_EQ(testsupport::ReadFile(Piece(1)), Bytes({'o', 'l', 'd', '1'}));
-    EXPECT_EQ(testsupport::ReadFile(Piece(2)), Bytes({'o', 'l', 'd', '2'}));
+    EXPECT_EQ(testsupport::ReadFile(Piece(1)), TBytes({'o', 'l', 'd', '1'}));
+    EXPECT_EQ(testsupport::ReadFile(Piece(2)), TBytes({'o', 'l', 'd', '2'}));
     EXPECT_TRUE(Reports.empty());
 }
 
@@ -270,8 +270,8 @@ TEST_F(SplitTest, FirstPieceThatCannotBeCreatedLeavesNothingOpen)
 {
     MakeInput(5000);
     Split().SplitSize = 2;
-    ScriptedFaults faults;
-    faults.Add(ScriptedFaults::kOpenWrite, ".001", EACCES);
+    TScriptedFaults faults;
+    faults.Add(TScriptedFaults::kOpenWrite, ".001", EACCES);
     const auto before = testsupport::OpenDescriptors();
     ExpectFailure("Access denied");
     EXPECT_EQ(testsupport::OpenDescriptors(), before);
@@ -283,8 +283,8 @@ TEST_F(SplitTest, WriteErrorKeepsThePiecesWrittenSoFar)
 {
     MakeInput(5000);
     Split().SplitSize = 2;
-    ScriptedFaults faults;
-    faults.Add(ScriptedFaults::kWrite, ".002", EIO);
+    TScriptedFaults faults;
+    faults.Add(TScriptedFaults::kWrite, ".002", EIO);
     ExpectFailure("Disk write error");
     EXPECT_EQ(Entries(), (std::vector<std::string>{"in.bin", "in.bin.001"}));
     EXPECT_EQ(testsupport::SizeOf(Piece(1)), 2048);
@@ -294,8 +294,8 @@ TEST_F(SplitTest, ReadErrorKeepsThePiecesWrittenSoFar)
 {
     MakeInput(5000);
     Split().SplitSize = 1;
-    ScriptedFaults faults;
-    faults.Add(ScriptedFaults::kRead, "in.bin", EIO, 3);
+    TScriptedFaults faults;
+    faults.Add(TScriptedFaults::kRead, "in.bin", EIO, 3);
     ExpectFailure("Disk read error");
     EXPECT_EQ(Entries(), (std::vector<std::string>{"in.bin", "in.bin.001", "in.bin.002"}));
 }
@@ -304,8 +304,8 @@ TEST_F(SplitTest, ShortWriteReportsTheFullDriveAndKeepsThePartialPiece)
 {
     MakeInput(5000);
     Split().SplitSize = 2;
-    ScriptedFaults faults;
-    faults.Add(ScriptedFaults::kShortWrite, ".002", 100, 2);  // the second block of piece 2
+    TScriptedFaults faults;
+    faults.Add(TScriptedFaults::kShortWrite, ".002", 100, 2);  // the second block of piece 2
     ExpectFailure("Not enough drive space for output file");
     EXPECT_EQ(Entries(), (std::vector<std::string>{"in.bin", "in.bin.001", "in.bin.002"}));
     EXPECT_EQ(testsupport::SizeOf(Piece(2)), 1024 + 100);
@@ -315,8 +315,8 @@ TEST_F(SplitTest, ShortWriteOfNothingDeletesTheEmptyPiece)
 {
     MakeInput(5000);
     Split().SplitSize = 2;
-    ScriptedFaults faults;
-    faults.Add(ScriptedFaults::kShortWrite, ".002", 0);
+    TScriptedFaults faults;
+    faults.Add(TScriptedFaults::kShortWrite, ".002", 0);
     ExpectFailure("Not enough drive space for output file");
     EXPECT_EQ(Entries(), (std::vector<std::string>{"in.bin", "in.bin.001"}));
 }
@@ -337,7 +337,7 @@ TEST_P(SplitFullDrive, ReportsTheFullDriveAndKeepsThePiecesWrittenSoFar)
     MakeInput(2621440);  // 2.5 MiB
     Split().SplitSize = c.splitSize;
     {
-        testsupport::FileSizeLimit limit(c.limit);
+        testsupport::TFileSizeLimit limit(c.limit);
         ExpectFailure("Not enough drive space for output file");
     }
     std::vector<std::int64_t> sizes;
@@ -368,8 +368,8 @@ TEST_F(SplitTest, FailedCloseOfAPieceIsReported)
 {
     MakeInput(5000);
     Split().SplitSize = 2;
-    ScriptedFaults faults;
-    faults.Add(ScriptedFaults::kClose, ".003", EIO);
+    TScriptedFaults faults;
+    faults.Add(TScriptedFaults::kClose, ".003", EIO);
     ExpectFailure("Disk write error");
     EXPECT_EQ(testsupport::SizeOf(Piece(3)), 904);
 }
@@ -392,7 +392,7 @@ TEST_F(SplitTest, PieceNamesLongerThan255AreRefusedBeforeAnythingIsDeleted)
     } catch (const rtl::Exception& e) {
         EXPECT_NE(std::string(e.what()).find("longer than 255"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(testsupport::ReadFile(Input + ".001"), Bytes({'o', 'l', 'd'}));
+    EXPECT_EQ(testsupport::ReadFile(Input + ".001"), TBytes({'o', 'l', 'd'}));
     EXPECT_FALSE(testsupport::Exists(Input + ".002"));
 }
 
@@ -420,7 +420,7 @@ TEST_P(SplitFullAtSecondPiece, DeletesThePieceOnlyWhenNoByteReachedIt)
     const std::uint64_t room = GetParam();
     MakeInput(5000);
     Split().SplitSize = 2;
-    std::optional<testsupport::FileSizeLimit> limit;
+    std::optional<testsupport::TFileSizeLimit> limit;
     OnReport = [&](int count) {
         if (count == 3)  // piece 2 has just been created
             limit.emplace(room);
@@ -428,11 +428,11 @@ TEST_P(SplitFullAtSecondPiece, DeletesThePieceOnlyWhenNoByteReachedIt)
     ExpectFailure("Not enough drive space for output file");
     limit.reset();
 
-    EXPECT_EQ(testsupport::ReadFile(Piece(1)), Bytes(Data.begin(), Data.begin() + 2048));
+    EXPECT_EQ(testsupport::ReadFile(Piece(1)), TBytes(Data.begin(), Data.begin() + 2048));
     if (room == 0) {
         EXPECT_EQ(Entries(), (std::vector<std::string>{"in.bin", "in.bin.001"}));
     } else {
-        EXPECT_EQ(testsupport::ReadFile(Piece(2)), Bytes(Data.begin() + 2048, Data.begin() + 2048 + room));
+        EXPECT_EQ(testsupport::ReadFile(Piece(2)), TBytes(Data.begin() + 2048, Data.begin() + 2048 + room));
         EXPECT_EQ(Entries(), (std::vector<std::string>{"in.bin", "in.bin.001", "in.bin.002"}));
     }
 }
@@ -443,7 +443,7 @@ struct InputLinkCase {
     const char* name;
     // Sets up the input "in" and its links in the test folder; returns the
     // name that refers to the input.
-    std::function<std::string(const testsupport::TempDir&, const Bytes&)> arrange;
+    std::function<std::string(const testsupport::TTempDir&, const TBytes&)> arrange;
     bool intoOut;  // the pieces go to the folder "out"
 };
 
@@ -462,7 +462,7 @@ TEST_P(SplitInputLink, ANameOfTheRunThatIsTheInputRefusesItBeforeAnythingChanges
     const auto before = testsupport::RunCommand("cd " + Dir.Path() + " && ls -lR --time-style=+ | sort");
 
     {
-        testsupport::FileSizeLimit limit(1 << 20);
+        testsupport::TFileSizeLimit limit(1 << 20);
         ExpectFailure("A piece would overwrite the input file: " + clash);
     }
 
@@ -480,7 +480,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The input is a link to its own first piece, which holds the data.
         InputLinkCase{"InputLinksToItsFirstPiece",
-                      [](const testsupport::TempDir& d, const Bytes& data) {
+                      [](const testsupport::TTempDir& d, const TBytes& data) {
                           testsupport::WriteFile(d / "in.001", data);
                           Link(d / "in.001", d / "in", true);
                           return d / "in.001";
@@ -488,7 +488,7 @@ INSTANTIATE_TEST_SUITE_P(
                       false},
         // A piece the run writes, beyond a gap, is a hard link to the input.
         InputLinkCase{"PieceToWriteIsAHardLink",
-                      [](const testsupport::TempDir& d, const Bytes& data) {
+                      [](const testsupport::TTempDir& d, const TBytes& data) {
                           testsupport::WriteFile(d / "in", data);
                           Link(d / "in", d / "in.002", false);
                           return d / "in.002";
@@ -496,7 +496,7 @@ INSTANTIATE_TEST_SUITE_P(
                       false},
         // An old piece is a symbolic link to the input.
         InputLinkCase{"OldPieceLinksToTheInput",
-                      [](const testsupport::TempDir& d, const Bytes& data) {
+                      [](const testsupport::TTempDir& d, const TBytes& data) {
                           testsupport::WriteFile(d / "in", data);
                           Link(d / "in", d / "in.001", true);
                           return d / "in.001";
@@ -505,7 +505,7 @@ INSTANTIATE_TEST_SUITE_P(
         // In the output folder, an old piece past the ones to write, which
         // only the deletion would reach.
         InputLinkCase{"OldPieceToDeleteInTheOutputFolder",
-                      [](const testsupport::TempDir& d, const Bytes& data) {
+                      [](const testsupport::TTempDir& d, const TBytes& data) {
                           testsupport::WriteFile(d / "in", data);
                           for (const char* n : {"out/in.001", "out/in.002", "out/in.003"})
                               testsupport::WriteFile(d / n, std::string("old"));
@@ -522,8 +522,8 @@ TEST_F(SplitTest, AnOldPieceThatLinksToAnotherFileLosesOnlyTheLink)
     testsupport::WriteFile(Dir / "other", std::string("keep"));
     ASSERT_EQ(::symlink((Dir / "other").c_str(), Piece(1).c_str()), 0);
     Split().Execute();
-    EXPECT_EQ(testsupport::ReadFile(Dir / "other"), Bytes({'k', 'e', 'e', 'p'}));
-    EXPECT_EQ(testsupport::ReadFile(Piece(1)), Bytes(Data.begin(), Data.begin() + 2048));
+    EXPECT_EQ(testsupport::ReadFile(Dir / "other"), TBytes({'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(testsupport::ReadFile(Piece(1)), TBytes(Data.begin(), Data.begin() + 2048));
     struct stat st;
     ASSERT_EQ(::lstat(Piece(1).c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -549,7 +549,7 @@ TEST_F(SplitTest, OldPiecesThatCannotBeDeletedRefuseTheRunBeforeAnyPieceIsWritte
     const std::string why = testsupport::RunUnprivileged(folder, [&] {
         ExpectFailure("Cannot delete the old piece: " + Piece(1));
         for (int n = 1; n <= 5; ++n)
-            EXPECT_EQ(testsupport::ReadFile(Piece(n)), Bytes({'o', 'l', 'd'})) << n;
+            EXPECT_EQ(testsupport::ReadFile(Piece(n)), TBytes({'o', 'l', 'd'})) << n;
     });
     if (!why.empty())
         GTEST_SKIP() << why;
@@ -580,7 +580,7 @@ TEST_F(SplitTest, AnOutputFolderGoneDuringTheRunFailsTheNextPiece)
     ExpectFailure("File not found");
     EXPECT_EQ(Entries(), (std::vector<std::string>{"in.bin", "moved"}));
     EXPECT_EQ(testsupport::ListDir(Dir / "moved"), (std::vector<std::string>{"in.bin.001", "in.bin.002"}));
-    EXPECT_EQ(testsupport::ReadFile(Dir / "moved/in.bin.002"), Bytes(Data.begin() + 2048, Data.begin() + 4096));
+    EXPECT_EQ(testsupport::ReadFile(Dir / "moved/in.bin.002"), TBytes(Data.begin() + 2048, Data.begin() + 4096));
 }
 
 TEST_F(SplitTest, SettingsChangedDuringTheRunWaitForTheNextRun)
@@ -606,7 +606,7 @@ TEST_F(SplitTest, SettingsChangedDuringTheRunWaitForTheNextRun)
     EXPECT_EQ(refusal, "Another operation is running.");
     EXPECT_EQ(Entries(), (std::vector<std::string>{"elsewhere", "in.bin", "in.bin.001", "in.bin.002",
                                                    "in.bin.003", "other.bin"}));
-    EXPECT_EQ(testsupport::ReadFile(Piece(3)), Bytes(Data.begin() + 4096, Data.end()));
+    EXPECT_EQ(testsupport::ReadFile(Piece(3)), TBytes(Data.begin() + 4096, Data.end()));
     EXPECT_TRUE(testsupport::ListDir(Dir / "elsewhere").empty());
     EXPECT_EQ(Split().CreatedFiles, (std::vector<std::string>{Piece(1), Piece(2), Piece(3)}));
     EXPECT_EQ(Split().FileName, Dir / "other.bin");  // the caller's values stay

@@ -10,8 +10,8 @@
 #include <string>
 #include <unistd.h>
 
-using testsupport::ScriptedFaults;
-using testsupport::TempDir;
+using testsupport::TScriptedFaults;
+using testsupport::TTempDir;
 
 namespace {
 
@@ -116,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GetFileSize, MeasuresFilesOfAnySize)
 {
-    TempDir dir;
-    testsupport::WriteFile(dir / "empty", testsupport::Bytes{});
+    TTempDir dir;
+    testsupport::WriteFile(dir / "empty", testsupport::TBytes{});
     testsupport::WriteFile(dir / "five", std::string("12345"));
     EXPECT_EQ(TTolvaneUtils::GetFileSize(dir / "empty"), 0);
     EXPECT_EQ(TTolvaneUtils::GetFileSize(dir / "five"), 5);
@@ -132,7 +132,7 @@ TEST(GetFileSize, MeasuresFilesOfAnySize)
 
 TEST(GetFileSize, ReadOnlyFileIsMeasuredLikeAnyOther)
 {
-    TempDir dir;
+    TTempDir dir;
     testsupport::WriteFile(dir / "ro", std::string("abc"));
     ::chmod((dir / "ro").c_str(), 0444);
     ::chmod(dir.Path().c_str(), 0755);
@@ -144,7 +144,7 @@ TEST(GetFileSize, ReadOnlyFileIsMeasuredLikeAnyOther)
 
 TEST(GetFileSize, MissingFileRaisesAndLeavesNothingOpen)
 {
-    TempDir dir;
+    TTempDir dir;
     const auto before = testsupport::OpenDescriptors();
     try {
         TTolvaneUtils::GetFileSize(dir / "missing");
@@ -157,10 +157,10 @@ TEST(GetFileSize, MissingFileRaisesAndLeavesNothingOpen)
 
 TEST(GetFileSize, FailedCloseRaisesAndLeavesNothingOpen)
 {
-    TempDir dir;
+    TTempDir dir;
     testsupport::WriteFile(dir / "f", std::string("abc"));
-    ScriptedFaults faults;
-    faults.Add(ScriptedFaults::kClose, "/f", EIO);
+    TScriptedFaults faults;
+    faults.Add(TScriptedFaults::kClose, "/f", EIO);
     const auto before = testsupport::OpenDescriptors();
     EXPECT_THROW(TTolvaneUtils::GetFileSize(dir / "f"), rtl::EInOutError);
     EXPECT_EQ(testsupport::OpenDescriptors(), before);
@@ -168,7 +168,7 @@ TEST(GetFileSize, FailedCloseRaisesAndLeavesNothingOpen)
 
 TEST(GetFileSize, FolderCannotBeMeasured)
 {
-    TempDir dir;
+    TTempDir dir;
     EXPECT_THROW(TTolvaneUtils::GetFileSize(dir.Path()), rtl::EInOutError);
 }
 

@@ -17,8 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
-using testsupport::Bytes;
-using testsupport::TempDir;
+using testsupport::TBytes;
+using testsupport::TTempDir;
 
 namespace {
 
@@ -57,7 +57,7 @@ int WaitFor(pid_t pid)
 
 std::string TextOf(const std::string& name)
 {
-    const Bytes b = testsupport::ReadFile(name);
+    const TBytes b = testsupport::ReadFile(name);
     return std::string(b.begin(), b.end());
 }
 
@@ -74,13 +74,13 @@ TEST_P(RunnerUnderFileSizeLimit, ReportsTheFullDriveAndKeepsWhatFitted)
     const RunnerCase& c = GetParam();
     if (std::string(c.program).empty())
         GTEST_SKIP() << "built without the windows";
-    TempDir dir(testsupport::WorkingFolder());
-    const Bytes data = testsupport::PatternBytes(3 << 20);
+    TTempDir dir(testsupport::WorkingFolder());
+    const TBytes data = testsupport::PatternBytes(3 << 20);
     std::string written;
     std::vector<std::string> args;
     if (c.join) {
-        testsupport::WriteFile(dir / "in.001", Bytes(data.begin(), data.begin() + (2 << 20)));
-        testsupport::WriteFile(dir / "in.002", Bytes(data.begin() + (2 << 20), data.end()));
+        testsupport::WriteFile(dir / "in.001", TBytes(data.begin(), data.begin() + (2 << 20)));
+        testsupport::WriteFile(dir / "in.002", TBytes(data.begin() + (2 << 20), data.end()));
         args = {"join", dir / "in.001"};
         written = dir / "in";
     } else {
@@ -98,7 +98,7 @@ TEST_P(RunnerUnderFileSizeLimit, ReportsTheFullDriveAndKeepsWhatFitted)
     const std::string message =
         c.join ? "Destination drive full or not ready" : "Not enough drive space for output file";
     EXPECT_NE(TextOf(dir / "stderr").find(message), std::string::npos) << TextOf(dir / "stderr");
-    EXPECT_EQ(testsupport::ReadFile(written), Bytes(data.begin(), data.begin() + limit));
+    EXPECT_EQ(testsupport::ReadFile(written), TBytes(data.begin(), data.begin() + limit));
 }
 
 INSTANTIATE_TEST_SUITE_P(, RunnerUnderFileSizeLimit,
@@ -123,7 +123,7 @@ TEST(ProgramUnderFileSizeLimit, IgnoresTheSignalFromStartUp)
 {
     if (std::string(TOLVANE_PROGRAM).empty())
         GTEST_SKIP() << "built without the windows";
-    TempDir dir;
+    TTempDir dir;
     const pid_t pid = Start(TOLVANE_PROGRAM, {}, RLIM_INFINITY, dir / "stderr");
     bool ignores = false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);

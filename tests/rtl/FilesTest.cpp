@@ -12,10 +12,10 @@
 
 using rtl::EInOutError;
 using rtl::TUntypedFile;
-using testsupport::Bytes;
+using testsupport::TBytes;
 using testsupport::OpenDescriptors;
-using testsupport::ScriptedFaults;
-using testsupport::TempDir;
+using testsupport::TScriptedFaults;
+using testsupport::TTempDir;
 
 namespace {
 
@@ -31,7 +31,7 @@ std::string MessageOf(const std::function<void()>& f)
 
 TEST(UntypedFile, WritesAndReadsBlocksWithTheirCounts)
 {
-    TempDir dir;
+    TTempDir dir;
     const auto data = testsupport::PatternBytes(3000);
     {
         TUntypedFile f;
@@ -43,7 +43,7 @@ TEST(UntypedFile, WritesAndReadsBlocksWithTheirCounts)
     TUntypedFile f;
     f.Reset(dir / "f");
     EXPECT_EQ(f.FileSize(), 3000);
-    testsupport::Bytes back(2048);
+    testsupport::TBytes back(2048);
     EXPECT_EQ(f.BlockRead(back.data(), 2048), 2048);
     EXPECT_EQ(f.BlockRead(back.data(), 2048), 952);
     EXPECT_EQ(f.BlockRead(back.data(), 2048), 0);
@@ -53,18 +53,18 @@ TEST(UntypedFile, WritesAndReadsBlocksWithTheirCounts)
 
 TEST(UntypedFile, RewriteTruncatesAnExistingFile)
 {
-    TempDir dir;
+    TTempDir dir;
     testsupport::WriteFile(dir / "f", std::string("a long old text"));
     TUntypedFile f;
     f.Rewrite(dir / "f");
     f.BlockWrite("new", 3);
     f.Close();
-    EXPECT_EQ(testsupport::ReadFile(dir / "f"), testsupport::Bytes({'n', 'e', 'w'}));
+    EXPECT_EQ(testsupport::ReadFile(dir / "f"), testsupport::TBytes({'n', 'e', 'w'}));
 }
 
 TEST(UntypedFile, FailuresRaiseTheShortTexts)
 {
-    TempDir dir;
+    TTempDir dir;
     testsupport::MakeDir(dir / "folder");
     TUntypedFile f;
     EXPECT_EQ(MessageOf([&] { f.Reset(dir / "missing"); }), "File not found");
@@ -78,7 +78,7 @@ TEST(UntypedFile, FailuresRaiseTheShortTexts)
 
 TEST(UntypedFile, DestructorClosesWhatIsOpen)
 {
-    TempDir dir;
+    TTempDir dir;
     testsupport::WriteFile(dir / "f", std::string("x"));
     const auto before = OpenDescriptors();
     {
@@ -91,13 +91,13 @@ TEST(UntypedFile, DestructorClosesWhatIsOpen)
 
 TEST(FileFaults, InjectFailuresAndShortWritesByName)
 {
-    TempDir dir;
+    TTempDir dir;
     testsupport::WriteFile(dir / "in", std::string("abcdef"));
-    ScriptedFaults faults;
-    faults.Add(ScriptedFaults::kOpenRead, "/other", EACCES);
-    faults.Add(ScriptedFaults::kRead, "/in", EIO, 2);
-    faults.Add(ScriptedFaults::kShortWrite, "/out", 2);
-    faults.Add(ScriptedFaults::kClose, "/out", ENOSPC);
+    TScriptedFaults faults;
+    faults.Add(TScriptedFaults::kOpenRead, "/other", EACCES);
+    faults.Add(TScriptedFaults::kRead, "/in", EIO, 2);
+    faults.Add(TScriptedFaults::kShortWrite, "/out", 2);
+    faults.Add(TScriptedFaults::kClose, "/out", ENOSPC);
 
     TUntypedFile f;
     testsupport::WriteFile(dir / "other", std::string("x"));
@@ -117,12 +117,12 @@ TEST(FileFaults, InjectFailuresAndShortWritesByName)
     EXPECT_FALSE(out.IsOpen());
     EXPECT_EQ(OpenDescriptors(), before);  // released even though the close failed
     EXPECT_EQ(testsupport::SizeOf(dir / "out"), 2);
-    EXPECT_EQ(faults.Count(ScriptedFaults::kWrite), 1);
+    EXPECT_EQ(faults.Count(TScriptedFaults::kWrite), 1);
 }
 
 TEST(FileSystemHelpers, TellEntriesFilesAndFolders)
 {
-    TempDir dir;
+    TTempDir dir;
     testsupport::WriteFile(dir / "f", std::string("x"));
     testsupport::MakeDir(dir / "d");
     ASSERT_EQ(::symlink((dir / "nowhere").c_str(), (dir / "dangling").c_str()), 0);
@@ -146,7 +146,7 @@ namespace {
 
 TEST(BufferedFile, GathersWritesAndReadsAheadWithoutChangingTheBytes)
 {
-    TempDir dir;
+    TTempDir dir;
     const auto data = testsupport::PatternBytes(10000);
     TUntypedFile out;
     out.SetBufferSize(4096);
@@ -160,7 +160,7 @@ TEST(BufferedFile, GathersWritesAndReadsAheadWithoutChangingTheBytes)
     TUntypedFile in;
     in.SetBufferSize(4096);
     in.Reset(dir / "f");
-    testsupport::Bytes back;
+    testsupport::TBytes back;
     std::uint8_t block[700];
     std::int64_t n;
     while ((n = in.BlockRead(block, sizeof block)) > 0)
@@ -172,7 +172,7 @@ TEST(BufferedFile, GathersWritesAndReadsAheadWithoutChangingTheBytes)
 
 TEST(BufferedFile, ReopeningKeepsTheBufferAndStartsEmpty)
 {
-    TempDir dir;
+    TTempDir dir;
     testsupport::WriteFile(dir / "a", std::string("first file"));
     testsupport::WriteFile(dir / "b", std::string("second"));
     TUntypedFile in;
@@ -188,9 +188,9 @@ TEST(BufferedFile, ReopeningKeepsTheBufferAndStartsEmpty)
 
 TEST(BufferedFile, FullDriveMakesTheWriteThatFlushesShort)
 {
-    TempDir dir;
+    TTempDir dir;
     const auto data = testsupport::PatternBytes(9000);
-    testsupport::FileSizeLimit limit(6000);
+    testsupport::TFileSizeLimit limit(6000);
     TUntypedFile out;
     out.SetBufferSize(4096);
     out.Rewrite(dir / "f");
@@ -207,9 +207,9 @@ TEST(BufferedFile, FullDriveMakesTheWriteThatFlushesShort)
 
 TEST(BufferedFile, GatheredBytesThatDoNotFitFailTheFlushOrTheClose)
 {
-    TempDir dir;
+    TTempDir dir;
     const auto data = testsupport::PatternBytes(3000);
-    testsupport::FileSizeLimit limit(1000);
+    testsupport::TFileSizeLimit limit(1000);
     for (bool flushFirst : {true, false}) {
         TUntypedFile out;
         out.SetBufferSize(4096);
@@ -228,14 +228,14 @@ TEST(BufferedFile, GatheredBytesThatDoNotFitFailTheFlushOrTheClose)
 
 TEST(BufferedFile, DestructorKeepsGatheredBytesOnDisk)
 {
-    TempDir dir;
+    TTempDir dir;
     {
         TUntypedFile out;
         out.SetBufferSize(4096);
         out.Rewrite(dir / "f");
         out.BlockWrite("kept", 4);
     }
-    EXPECT_EQ(testsupport::ReadFile(dir / "f"), testsupport::Bytes({'k', 'e', 'p', 't'}));
+    EXPECT_EQ(testsupport::ReadFile(dir / "f"), testsupport::TBytes({'k', 'e', 'p', 't'}));
 }
 
 }  // namespace
@@ -270,7 +270,7 @@ struct CopyFiles {
 
 TEST(CopyFrom, GivesTheCountsOfAReadAndAWriteAndTheSameBytes)
 {
-    TempDir dir;
+    TTempDir dir;
     const auto data = testsupport::PatternBytes(5 * 16384 + 100);
     testsupport::WriteFile(dir / "in", data);
     CopyFiles files(dir / "in", dir / "out");
@@ -288,7 +288,7 @@ TEST(CopyFrom, GivesTheCountsOfAReadAndAWriteAndTheSameBytes)
 
 TEST(CopyFrom, AppendsSeveralSourcesInTurn)
 {
-    TempDir dir;
+    TTempDir dir;
     const auto a = testsupport::PatternBytes(20000, 1);
     const auto b = testsupport::PatternBytes(16384, 2);
     testsupport::WriteFile(dir / "a", a);
@@ -309,7 +309,7 @@ TEST(CopyFrom, AppendsSeveralSourcesInTurn)
 
 TEST(CopyFrom, StoppingEarlyLeavesOnlyWhatTheCallsWrote)
 {
-    TempDir dir;
+    TTempDir dir;
     testsupport::WriteFile(dir / "in", testsupport::PatternBytes(200000));
     for (const bool throughDestructor : {false, true}) {
         TUntypedFile in;
@@ -329,24 +329,24 @@ TEST(CopyFrom, StoppingEarlyLeavesOnlyWhatTheCallsWrote)
 
 TEST(CopyFrom, FaultHooksSeeEveryCall)
 {
-    TempDir dir;
+    TTempDir dir;
     const auto data = testsupport::PatternBytes(100000);
     testsupport::WriteFile(dir / "in", data);
-    ScriptedFaults faults;
-    faults.Add(ScriptedFaults::kShortWrite, "/out", 1000, 3);
+    TScriptedFaults faults;
+    faults.Add(TScriptedFaults::kShortWrite, "/out", 1000, 3);
     CopyFiles files(dir / "in", dir / "out");
     TUntypedFile& in = files.in;
     TUntypedFile& out = files.out;
     const auto calls = CopyAll(out, in, 16384);
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[2], std::make_pair(std::int64_t{16384}, std::int64_t{1000}));
-    EXPECT_EQ(faults.Count(ScriptedFaults::kRead), 3);
-    EXPECT_EQ(faults.Count(ScriptedFaults::kWrite), 3);
+    EXPECT_EQ(faults.Count(TScriptedFaults::kRead), 3);
+    EXPECT_EQ(faults.Count(TScriptedFaults::kWrite), 3);
     out.Close();
     const auto written = testsupport::ReadFile(dir / "out");
-    EXPECT_EQ(written, testsupport::Bytes(data.begin(), data.begin() + 2 * 16384 + 1000));
+    EXPECT_EQ(written, testsupport::TBytes(data.begin(), data.begin() + 2 * 16384 + 1000));
 
-    faults.Add(ScriptedFaults::kRead, "/in", EIO);
+    faults.Add(TScriptedFaults::kRead, "/in", EIO);
     out.Rewrite(dir / "out");
     std::int64_t r, w;
     EXPECT_EQ(MessageOf([&] { out.CopyFrom(in, 16384, r, w); }), "Disk read error");
@@ -356,9 +356,9 @@ TEST(CopyFrom, FaultHooksSeeEveryCall)
 
 TEST(CopyFrom, FullDriveMakesTheCallShortAtTheLimit)
 {
-    TempDir dir;
+    TTempDir dir;
     testsupport::WriteFile(dir / "in", testsupport::PatternBytes(100000));
-    testsupport::FileSizeLimit limit(40000);
+    testsupport::TFileSizeLimit limit(40000);
     CopyFiles files(dir / "in", dir / "out");
     TUntypedFile& in = files.in;
     TUntypedFile& out = files.out;
@@ -371,8 +371,8 @@ TEST(CopyFrom, FullDriveMakesTheCallShortAtTheLimit)
 
 TEST(CopyFrom, WorksAcrossFileSystemsThatCannotCopyInTheKernel)
 {
-    TempDir disk;
-    const testsupport::TempDir memory("/dev/shm");
+    TTempDir disk;
+    const testsupport::TTempDir memory("/dev/shm");
     const auto data = testsupport::PatternBytes(70000);
     testsupport::WriteFile(memory / "in", data);
     CopyFiles files(memory / "in", disk / "out");
@@ -387,9 +387,9 @@ TEST(CopyFrom, WorksAcrossFileSystemsThatCannotCopyInTheKernel)
 
 namespace {
 
-Bytes Prefix(const Bytes& data, std::int64_t count)
+TBytes Prefix(const TBytes& data, std::int64_t count)
 {
-    return Bytes(data.begin(), data.begin() + count);
+    return TBytes(data.begin(), data.begin() + count);
 }
 
 // A full drive met while bytes are gathered: the call that meets it counts
@@ -397,7 +397,7 @@ Bytes Prefix(const Bytes& data, std::int64_t count)
 // the device refused are written before any later byte once space is back.
 TEST(BufferedFile, AFullDriveNeverSkipsGatheredBytes)
 {
-    TempDir dir;
+    TTempDir dir;
     const auto data = testsupport::PatternBytes(9000);
     TUntypedFile out;
     out.SetBufferSize(4096);
@@ -405,7 +405,7 @@ TEST(BufferedFile, AFullDriveNeverSkipsGatheredBytes)
     std::int64_t at = 0;
     std::int64_t shortCount = -1;
     {
-        testsupport::FileSizeLimit limit(6000);
+        testsupport::TFileSizeLimit limit(6000);
         for (; at < 9000 && shortCount < 0; at += 1000) {
             const std::int64_t n = out.BlockWrite(data.data() + at, 1000);
             if (n != 1000)
@@ -426,9 +426,9 @@ TEST(BufferedFile, AFullDriveNeverSkipsGatheredBytes)
 
 TEST(BufferedFile, ACallThatMeetsAFullDriveCountsItsBytesOnDisk)
 {
-    TempDir dir;
+    TTempDir dir;
     const auto data = testsupport::PatternBytes(8192);
-    testsupport::FileSizeLimit limit(5000);
+    testsupport::TFileSizeLimit limit(5000);
     TUntypedFile out;
     out.SetBufferSize(4096);
     out.Rewrite(dir / "f");
@@ -454,8 +454,8 @@ class CopyFromFullDrive : public ::testing::TestWithParam<CopyFullCase> {};
 TEST_P(CopyFromFullDrive, CountsAddUpToAnExactPrefixOfTheSource)
 {
     const CopyFullCase& c = GetParam();
-    TempDir disk(testsupport::WorkingFolder());
-    const TempDir memory("/dev/shm");
+    TTempDir disk(testsupport::WorkingFolder());
+    const TTempDir memory("/dev/shm");
     const std::string target = (c.acrossFileSystems ? memory : disk) / "out";
     if (c.acrossFileSystems && testsupport::DeviceOf(disk.Path()) == testsupport::DeviceOf(memory.Path()))
         GTEST_SKIP() << "/dev/shm is on the build tree's file system";
@@ -465,11 +465,11 @@ TEST_P(CopyFromFullDrive, CountsAddUpToAnExactPrefixOfTheSource)
     const std::size_t size = c.full == TFull::Stays ? 120000 : 300000;
     const auto data = testsupport::PatternBytes(size);
     testsupport::WriteFile(disk / "in", data);
-    std::optional<testsupport::FileSizeLimit> limit;
-    std::optional<ScriptedFaults> faults;
+    std::optional<testsupport::TFileSizeLimit> limit;
+    std::optional<TScriptedFaults> faults;
     if (c.full == TFull::SeamShortWrite) {
         faults.emplace();
-        faults->Add(ScriptedFaults::kShortWrite, "/out", 1000, 3);
+        faults->Add(TScriptedFaults::kShortWrite, "/out", 1000, 3);
     } else {
         limit.emplace(106496);
     }
@@ -504,14 +504,14 @@ class CopyFromAfterAShortWrite : public ::testing::TestWithParam<bool> {};
 
 TEST_P(CopyFromAfterAShortWrite, TheNextCallGoesOnWithTheFirstByteNotWritten)
 {
-    TempDir disk(testsupport::WorkingFolder());
-    const TempDir memory("/dev/shm");
+    TTempDir disk(testsupport::WorkingFolder());
+    const TTempDir memory("/dev/shm");
     const std::string target = (GetParam() ? memory : disk) / "out";
     const auto data = testsupport::PatternBytes(100000);
     testsupport::WriteFile(disk / "in", data);
-    ScriptedFaults faults;
-    faults.Add(ScriptedFaults::kShortWrite, "/out", 1000, 3);
-    faults.Add(ScriptedFaults::kShortWrite, "/out", 1 << 20, 4);  // and then no more
+    TScriptedFaults faults;
+    faults.Add(TScriptedFaults::kShortWrite, "/out", 1000, 3);
+    faults.Add(TScriptedFaults::kShortWrite, "/out", 1 << 20, 4);  // and then no more
     CopyFiles files(disk / "in", target);
     std::int64_t read = 0;
     std::int64_t written = 0;

@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
 // itself is never at risk.
 TEST(IgnoreFileSizeSignal, AWritePastTheLimitFailsInsteadOfEndingTheProcess)
 {
-    testsupport::TempDir dir;
+    testsupport::TTempDir dir;
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);

@@ -21,14 +21,14 @@ std::vector<std::string> ReadLines(const std::string& name)
     std::vector<std::string> lines;
     if (!Exists(name))
         return lines;
-    const Bytes bytes = ReadFile(name);
+    const TBytes bytes = ReadFile(name);
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
 }
 
-FakeCommandPath::FakeCommandPath(const std::string& bin, const std::string& whichLog)
+TFakeCommandPath::TFakeCommandPath(const std::string& bin, const std::string& whichLog)
 {
     const char* path = std::getenv("PATH");
     FOldPath = path ? path : "";
@@ -37,7 +37,7 @@ FakeCommandPath::FakeCommandPath(const std::string& bin, const std::string& whic
     ::setenv("PATH", bin.c_str(), 1);
 }
 
-FakeCommandPath::~FakeCommandPath()
+TFakeCommandPath::~TFakeCommandPath()
 {
     ::setenv("PATH", FOldPath.c_str(), 1);
 }

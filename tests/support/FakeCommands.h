@@ -15,12 +15,12 @@ std::vector<std::string> ReadLines(const std::string& name);
 // For its lifetime PATH is only Bin, a new folder holding a `which` that
 // appends each name it is asked for to WhichLog and finds the executables in
 // Bin; the previous PATH comes back when it is destroyed.
-class FakeCommandPath {
+class TFakeCommandPath {
 public:
-    FakeCommandPath(const std::string& bin, const std::string& whichLog);
-    ~FakeCommandPath();
-    FakeCommandPath(const FakeCommandPath&) = delete;
-    FakeCommandPath& operator=(const FakeCommandPath&) = delete;
+    TFakeCommandPath(const std::string& bin, const std::string& whichLog);
+    ~TFakeCommandPath();
+    TFakeCommandPath(const TFakeCommandPath&) = delete;
+    TFakeCommandPath& operator=(const TFakeCommandPath&) = delete;
 
 private:
     std::string FOldPath;

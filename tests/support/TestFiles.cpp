@@ -25,9 +25,9 @@ static std::string DefaultTempBase()
     return base && *base ? base : "/tmp";
 }
 
-TempDir::TempDir() : TempDir(DefaultTempBase()) {}
+TTempDir::TTempDir() : TTempDir(DefaultTempBase()) {}
 
-TempDir::TempDir(const std::string& base)
+TTempDir::TTempDir(const std::string& base)
 {
     struct stat st;
     const bool usable = ::stat(base.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(base.c_str(), W_OK) == 0;
@@ -60,14 +60,14 @@ static void RemoveTree(const std::string& path)
     }
 }
 
-TempDir::~TempDir()
+TTempDir::~TTempDir()
 {
     RemoveTree(FPath);
 }
 
-Bytes PatternBytes(std::size_t count, std::uint32_t seed)
+TBytes PatternBytes(std::size_t count, std::uint32_t seed)
 {
-    Bytes out(count);
+    TBytes out(count);
     std::uint32_t x = seed * 2654435761u + 12345u;
     for (auto& b : out) {
         x ^= x << 13;
@@ -78,7 +78,7 @@ Bytes PatternBytes(std::size_t count, std::uint32_t seed)
     return out;
 }
 
-void WriteFile(const std::string& name, const Bytes& data)
+void WriteFile(const std::string& name, const TBytes& data)
 {
     std::ofstream f(name, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
@@ -88,15 +88,15 @@ void WriteFile(const std::string& name, const Bytes& data)
 
 void WriteFile(const std::string& name, const std::string& text)
 {
-    WriteFile(name, Bytes(text.begin(), text.end()));
+    WriteFile(name, TBytes(text.begin(), text.end()));
 }
 
-Bytes ReadFile(const std::string& name)
+TBytes ReadFile(const std::string& name)
 {
     std::ifstream f(name, std::ios::binary);
     if (!f)
         throw std::runtime_error("cannot read " + name);
-    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    return TBytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
 std::int64_t SizeOf(const std::string& name)
@@ -209,7 +209,7 @@ std::string RunUnprivileged(const std::string& folder, const std::function<void(
     return "";
 }
 
-FileSizeLimit::FileSizeLimit(std::uint64_t bytes)
+TFileSizeLimit::TFileSizeLimit(std::uint64_t bytes)
 {
     rlimit lim;
     ::getrlimit(RLIMIT_FSIZE, &lim);
@@ -220,7 +220,7 @@ FileSizeLimit::FileSizeLimit(std::uint64_t bytes)
         throw std::runtime_error("cannot limit the file size");
 }
 
-FileSizeLimit::~FileSizeLimit()
+TFileSizeLimit::~TFileSizeLimit()
 {
     rlimit lim;
     ::getrlimit(RLIMIT_FSIZE, &lim);
@@ -229,19 +229,19 @@ FileSizeLimit::~FileSizeLimit()
     std::signal(SIGXFSZ, FOldHandler);
 }
 
-ScriptedFaults::ScriptedFaults() : FPrevious(rtl::SetFileFaults(this)) {}
+TScriptedFaults::TScriptedFaults() : FPrevious(rtl::SetFileFaults(this)) {}
 
-ScriptedFaults::~ScriptedFaults()
+TScriptedFaults::~TScriptedFaults()
 {
     rtl::SetFileFaults(FPrevious);
 }
 
-void ScriptedFaults::Add(Kind kind, const std::string& suffix, int err, int fromCall)
+void TScriptedFaults::Add(TKind kind, const std::string& suffix, int err, int fromCall)
 {
     FRules.push_back({kind, suffix, err, fromCall, 0});
 }
 
-int ScriptedFaults::Count(Kind kind) const
+int TScriptedFaults::Count(TKind kind) const
 {
     return FCounts[kind];
 }
@@ -251,7 +251,7 @@ static bool EndsWith(const std::string& s, const std::string& suffix)
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-int ScriptedFaults::Apply(Kind kind, const std::string& name, std::int64_t* count)
+int TScriptedFaults::Apply(TKind kind, const std::string& name, std::int64_t* count)
 {
     ++FCounts[kind];
     int result = 0;
@@ -271,22 +271,22 @@ int ScriptedFaults::Apply(Kind kind, const std::string& name, std::int64_t* coun
     return result;
 }
 
-int ScriptedFaults::Open(const std::string& name, bool forWriting)
+int TScriptedFaults::Open(const std::string& name, bool forWriting)
 {
     return Apply(forWriting ? kOpenWrite : kOpenRead, name, nullptr);
 }
 
-int ScriptedFaults::Read(const std::string& name)
+int TScriptedFaults::Read(const std::string& name)
 {
     return Apply(kRead, name, nullptr);
 }
 
-int ScriptedFaults::Write(const std::string& name, std::int64_t& count)
+int TScriptedFaults::Write(const std::string& name, std::int64_t& count)
 {
     return Apply(kWrite, name, &count);
 }
 
-int ScriptedFaults::Close(const std::string& name)
+int TScriptedFaults::Close(const std::string& name)
 {
     return Apply(kClose, name, nullptr);
 }

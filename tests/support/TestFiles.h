@@ -10,18 +10,18 @@
 
 namespace testsupport {
 
-using Bytes = std::vector<std::uint8_t>;
+using TBytes = std::vector<std::uint8_t>;
 
 // Creates a new folder under the system's temporary folder and removes it,
 // with everything in it, when destroyed.
-class TempDir {
+class TTempDir {
 public:
-    TempDir();
+    TTempDir();
     // A folder under Base instead, when Base is a folder; else as above.
-    explicit TempDir(const std::string& base);
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+    explicit TTempDir(const std::string& base);
+    ~TTempDir();
+    TTempDir(const TTempDir&) = delete;
+    TTempDir& operator=(const TTempDir&) = delete;
     const std::string& Path() const { return FPath; }
     // Path of an entry inside the folder.
     std::string operator/(const std::string& name) const { return FPath + "/" + name; }
@@ -31,10 +31,10 @@ private:
 };
 
 // Bytes that differ from block to block, reproducible from Seed.
-Bytes PatternBytes(std::size_t count, std::uint32_t seed = 1);
-void WriteFile(const std::string& name, const Bytes& data);
+TBytes PatternBytes(std::size_t count, std::uint32_t seed = 1);
+void WriteFile(const std::string& name, const TBytes& data);
 void WriteFile(const std::string& name, const std::string& text);
-Bytes ReadFile(const std::string& name);
+TBytes ReadFile(const std::string& name);
 std::int64_t SizeOf(const std::string& name);  // -1 when missing
 bool Exists(const std::string& name);
 void MakeDir(const std::string& name);
@@ -57,12 +57,12 @@ std::string RunUnprivileged(const std::string& folder, const std::function<void(
 
 // Limits the size of every file this process writes, as a full drive would:
 // writes past the limit fail with EFBIG instead of raising a signal.
-class FileSizeLimit {
+class TFileSizeLimit {
 public:
-    explicit FileSizeLimit(std::uint64_t bytes);
-    ~FileSizeLimit();
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    explicit TFileSizeLimit(std::uint64_t bytes);
+    ~TFileSizeLimit();
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
 
 private:
     std::uint64_t FOldSoft;
@@ -71,14 +71,14 @@ private:
 
 // File faults driven by rules: each rule fails one kind of call for names that
 // end in Suffix, from its N-th matching call on (1 for the first).
-class ScriptedFaults : public rtl::TFileFaults {
+class TScriptedFaults : public rtl::TFileFaults {
 public:
-    enum Kind { kOpenRead, kOpenWrite, kRead, kWrite, kShortWrite, kClose };
-    ScriptedFaults();   // installs itself
-    ~ScriptedFaults() override;  // restores the previous hooks
+    enum TKind { kOpenRead, kOpenWrite, kRead, kWrite, kShortWrite, kClose };
+    TScriptedFaults();   // installs itself
+    ~TScriptedFaults() override;  // restores the previous hooks
     // Err is the errno to fail with; for kShortWrite it is the count kept.
-    void Add(Kind kind, const std::string& suffix, int err, int fromCall = 1);
-    int Count(Kind kind) const;  // matching calls seen so far
+    void Add(TKind kind, const std::string& suffix, int err, int fromCall = 1);
+    int Count(TKind kind) const;  // matching calls seen so far
 
     int Open(const std::string& name, bool forWriting) override;
     int Read(const std::string& name) override;
@@ -86,9 +86,9 @@ public:
     int Close(const std::string& name) override;
 
 private:
-    struct Rule { Kind kind; std::string suffix; int err; int fromCall; int seen; };
-    int Apply(Kind kind, const std::string& name, std::int64_t* count);
-    std::vector<Rule> FRules;
+    struct TRule { TKind kind; std::string suffix; int err; int fromCall; int seen; };
+    int Apply(TKind kind, const std::string& name, std::int64_t* count);
+    std::vector<TRule> FRules;
     int FCounts[6] = {};
     rtl::TFileFaults* FPrevious;
 };

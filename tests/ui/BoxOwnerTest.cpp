@@ -16,7 +16,7 @@
 
 namespace {
 
-using uitest::TOperationWindowTest;
+using testsupport::TOperationWindowTest;
 
 class TBoxOwnerTest : public TOperationWindowTest {
 protected:

@@ -23,7 +23,7 @@
 
 using testsupport::PatternBytes;
 using testsupport::WriteFile;
-using uitest::TOperationWindowTest;
+using testsupport::TOperationWindowTest;
 
 namespace {
 

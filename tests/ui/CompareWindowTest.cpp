@@ -21,16 +21,16 @@
 #include <string>
 #include <vector>
 
-using testsupport::Bytes;
+using testsupport::TBytes;
 using testsupport::PatternBytes;
 using testsupport::WriteFile;
-using uitest::TOperationWindowTest;
+using testsupport::TOperationWindowTest;
 
 namespace {
 
 class TCompareWindowTest : public TOperationWindowTest {
 protected:
-    std::string MakeFile(const std::string& Name, const Bytes& Data)
+    std::string MakeFile(const std::string& Name, const TBytes& Data)
     {
         const std::string name = Dir / Name;
         WriteFile(name, Data);
@@ -112,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct TFilesCase {
     const char* Name;
-    Bytes File1;
-    Bytes File2;
+    TBytes File1;
+    TBytes File2;
     QString Box;
 };
 
@@ -122,7 +122,7 @@ void PrintTo(const TFilesCase& c, std::ostream* os)
     *os << c.Name;
 }
 
-Bytes Changed(Bytes b, std::size_t at)
+TBytes Changed(TBytes b, std::size_t at)
 {
     b[at] ^= 0x5A;
     return b;

@@ -24,14 +24,14 @@
 #include <string>
 #include <vector>
 
-using testsupport::Bytes;
+using testsupport::TBytes;
 using testsupport::Exists;
 using testsupport::ListDir;
 using testsupport::MakeDir;
 using testsupport::PatternBytes;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
-using uitest::TOperationWindowTest;
+using testsupport::TOperationWindowTest;
 
 namespace {
 
@@ -44,11 +44,11 @@ protected:
 
     // Writes the pieces Base.001, Base.002, ... of the given sizes and
     // returns what joining them gives.
-    static Bytes MakePieces(const std::string& Base, const std::vector<std::size_t>& Sizes)
+    static TBytes MakePieces(const std::string& Base, const std::vector<std::size_t>& Sizes)
     {
-        Bytes all;
+        TBytes all;
         for (std::size_t i = 0; i < Sizes.size(); ++i) {
-            const Bytes piece = PatternBytes(Sizes[i], static_cast<std::uint32_t>(i + 7));
+            const TBytes piece = PatternBytes(Sizes[i], static_cast<std::uint32_t>(i + 7));
             WriteFile(TTolvaneUtils::AddPieceNumber(Base, static_cast<std::int32_t>(i + 1)), piece);
             all.insert(all.end(), piece.begin(), piece.end());
         }
@@ -123,7 +123,7 @@ TEST_F(TJoinWindowTest, TabGoesFromTheEditsThroughTheButtonsToClose)
 TEST_F(TJoinWindowTest, AnyPieceShowsTheFirstPieceAndTheOutputAndJoinsTheSet)
 {
     const std::string x = Dir / "x";
-    const Bytes whole = MakePieces(x, {20000, 20000, 20000, 20000, 123});
+    const TBytes whole = MakePieces(x, {20000, 20000, 20000, 20000, 123});
     Open(&TFormMain::Button2);
     ChoosePiece(x + ".003");
 
@@ -158,7 +158,7 @@ TEST_F(TJoinWindowTest, AnExistingOutputShowsTheJoinedNameThenTheNotice)
 TEST_F(TJoinWindowTest, ASecondJoinWritesTheJoinedNameWhileTheEditStillShowsTheFirst)
 {
     const std::string x = Dir / "x";
-    const Bytes whole = MakePieces(x, {30000, 5});
+    const TBytes whole = MakePieces(x, {30000, 5});
     Open(&TFormMain::Button2);
     ChoosePiece(x + ".001");
     Click(FormJoin->ButtonStart);
@@ -174,7 +174,7 @@ TEST_F(TJoinWindowTest, AnOutputFolderTakesTheOutputAndTellsWhenItExistsThere)
     const std::string x = Dir / "x";
     const std::string out = Dir / "out";
     MakeDir(out);
-    const Bytes whole = MakePieces(x, {100, 100});
+    const TBytes whole = MakePieces(x, {100, 100});
     Open(&TFormMain::Button2);
     ChoosePiece(x + ".002");
 
@@ -285,8 +285,8 @@ TEST_F(TJoinWindowTest, AFullDriveEndsInTheErrorBoxAlone)
     MakePieces(x, {40000});
     Open(&TFormMain::Button2);
     ChoosePiece(x + ".001");
-    testsupport::ScriptedFaults faults;
-    faults.Add(testsupport::ScriptedFaults::kShortWrite, "/x", 100, 2);
+    testsupport::TScriptedFaults faults;
+    faults.Add(testsupport::TScriptedFaults::kShortWrite, "/x", 100, 2);
     Click(FormJoin->ButtonStart);
     EXPECT_EQ(Boxes(), std::vector<QString>{"Error: Destination drive full or not ready"});
     ExpectRunClosed(FormJoin);
@@ -298,7 +298,7 @@ TEST_F(TJoinWindowTest, WhilePausedASecondStartAndNewNamesAreRefusedAndTheRunIsU
     const std::string y = Dir / "y";
     const std::string out = Dir / "out";
     MakeDir(out);
-    const Bytes whole = MakePieces(x, {40000, 40000});
+    const TBytes whole = MakePieces(x, {40000, 40000});
     MakePieces(y, {10});
     Open(&TFormMain::Button2);
     ChoosePiece(x + ".001");
@@ -370,7 +370,7 @@ TEST_F(TJoinWindowTest, AClosedWindowShownAgainKeepsItsChoicesAndJoinsWithThem)
     const std::string x = Dir / "x";
     const std::string out = Dir / "out";
     MakeDir(out);
-    const Bytes whole = MakePieces(x, {100, 100});
+    const TBytes whole = MakePieces(x, {100, 100});
     Open(&TFormMain::Button2);
     ChoosePiece(x + ".001");
     ChooseFolder(out);

@@ -33,9 +33,9 @@
 #include <string>
 #include <vector>
 
-using uitest::TFakeBrowser;
-using uitest::TFakeRun;
-using uitest::TProgramTest;
+using testsupport::TFakeBrowser;
+using testsupport::TFakeRun;
+using testsupport::TProgramTest;
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <limits>
 #include <vector>
 
-using uitest::TFakeRun;
-using uitest::TProgramTest;
+using testsupport::TFakeRun;
+using testsupport::TProgramTest;
 
 namespace {
 

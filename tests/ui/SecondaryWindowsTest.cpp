@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-using uitest::TFakeBrowser;
-using uitest::TProgramTest;
+using testsupport::TFakeBrowser;
+using testsupport::TProgramTest;
 
 namespace {
 

@@ -23,13 +23,13 @@
 #include <string>
 #include <vector>
 
-using testsupport::Bytes;
+using testsupport::TBytes;
 using testsupport::ListDir;
 using testsupport::PatternBytes;
 using testsupport::ReadFile;
 using testsupport::SizeOf;
 using testsupport::WriteFile;
-using uitest::TOperationWindowTest;
+using testsupport::TOperationWindowTest;
 
 namespace {
 
@@ -70,11 +70,11 @@ protected:
             sizes.push_back(size);
         }
     }
-    static Bytes Joined(const std::string& Base)
+    static TBytes Joined(const std::string& Base)
     {
-        Bytes all;
+        TBytes all;
         for (std::int32_t n = 1; SizeOf(TTolvaneUtils::AddPieceNumber(Base, n)) >= 0; ++n) {
-            const Bytes piece = ReadFile(TTolvaneUtils::AddPieceNumber(Base, n));
+            const TBytes piece = ReadFile(TTolvaneUtils::AddPieceNumber(Base, n));
             all.insert(all.end(), piece.begin(), piece.end());
         }
         return all;
@@ -318,8 +318,8 @@ TEST_F(TSplitWindowTest, AFullDriveEndsInTheErrorBoxAndKeepsThePiecesWritten)
     Open(&TFormMain::Button1);
     ChooseInput(input);
     SetSize("2", "Kilobytes");
-    testsupport::ScriptedFaults faults;
-    faults.Add(testsupport::ScriptedFaults::kShortWrite, ".002", 100, 2);
+    testsupport::TScriptedFaults faults;
+    faults.Add(testsupport::TScriptedFaults::kShortWrite, ".002", 100, 2);
     Click(FormSplit->ButtonStart);
     EXPECT_EQ(Boxes(), std::vector<QString>{"Error: Not enough drive space for output file"});
     EXPECT_EQ(PieceSizes(input), (std::vector<std::int64_t>{2048, 1024 + 100}));

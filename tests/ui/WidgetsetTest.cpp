@@ -28,7 +28,7 @@
 #include <string>
 
 using testing::HasSubstr;
-using uitest::TLayerTest;
+using testsupport::TLayerTest;
 
 namespace {
 

@@ -26,7 +26,7 @@
 
 namespace {
 
-using desktop::TDesktopTest;
+using testsupport::TDesktopTest;
 
 class TBoxTest : public TDesktopTest {
 protected:

@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-namespace desktop {
+namespace testsupport {
 
 namespace {
 
@@ -227,4 +227,4 @@ void TDesktopTest::TSteps::Tick()
         FTimer->stop();
 }
 
-}  // namespace desktop
+}  // namespace testsupport

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-namespace desktop {
+namespace testsupport {
 
-class TDesktopTest : public uitest::TOperationWindowTest {
+class TDesktopTest : public testsupport::TOperationWindowTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -100,7 +100,7 @@ private:
     std::chrono::milliseconds FEventInterval{};
 };
 
-}  // namespace desktop
+}  // namespace testsupport
 
 inline void PrintTo(const QPoint& p, std::ostream* os)
 {

@@ -19,7 +19,7 @@
 
 namespace {
 
-using desktop::TDesktopTest;
+using testsupport::TDesktopTest;
 
 // Counts the keys that reach any control of one window.
 class TKeyCounter : public QObject {
@@ -52,14 +52,14 @@ protected:
         return name;
     }
 
-    static void Cancel(uitest::TScriptedDialogs& dialogs)
+    static void Cancel(testsupport::TScriptedDialogs& dialogs)
     {
         dialogs.AnswerBox(mrYes);
         FormProgress->ButtonCancel->Click();
     }
 
 private:
-    testsupport::TempDir FShm{"/dev/shm"};
+    testsupport::TTempDir FShm{"/dev/shm"};
 };
 
 TEST_F(TKeyboardDuringRunTest, KeysTypedIntoTheSplitWindowDuringAChecksumRunReachIt)

@@ -17,7 +17,7 @@
 
 namespace {
 
-using desktop::TDesktopTest;
+using testsupport::TDesktopTest;
 
 struct TOpener {
     const char* Name;

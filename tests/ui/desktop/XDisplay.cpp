@@ -18,7 +18,7 @@
 
 extern char** environ;
 
-namespace desktop {
+namespace testsupport {
 
 namespace {
 
@@ -326,4 +326,4 @@ TXDisplay& Display()
     return display;
 }
 
-}  // namespace desktop
+}  // namespace testsupport

@@ -13,7 +13,7 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace desktop {
+namespace testsupport {
 
 class TXDisplay {
 public:
@@ -68,4 +68,4 @@ private:
 // The display of this test process, started by its main.
 TXDisplay& Display();
 
-}  // namespace desktop
+}  // namespace testsupport

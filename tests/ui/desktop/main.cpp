@@ -26,7 +26,7 @@ int main(int argc, char** argv)
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
 
-    desktop::TXDisplay& display = desktop::Display();
+    testsupport::TXDisplay& display = testsupport::Display();
     try {
         display.Start(TOLVANE_DESKTOP_WINDOW_MANAGER != 0);
     } catch (const std::exception& e) {

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-namespace uitest {
+namespace testsupport {
 
 TFakeBrowser::TFakeBrowser(bool Installed)
 {
@@ -37,4 +37,4 @@ std::vector<std::string> TFakeBrowser::Probes() const
     return testsupport::ReadLines(FDir / "which.log");
 }
 
-}  // namespace uitest
+}  // namespace testsupport

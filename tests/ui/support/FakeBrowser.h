@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace uitest {
+namespace testsupport {
 
 class TFakeBrowser {
 public:
@@ -24,9 +24,9 @@ public:
     std::vector<std::string> Probes() const;
 
 private:
-    testsupport::TempDir FDir;
-    testsupport::FakeCommandPath FCommands{FDir / "bin", FDir / "which.log"};
+    testsupport::TTempDir FDir;
+    testsupport::TFakeCommandPath FCommands{FDir / "bin", FDir / "which.log"};
     std::string FOldAlternatives;
 };
 
-}  // namespace uitest
+}  // namespace testsupport

@@ -3,7 +3,7 @@
 #include "engine/classTolvaneMain.h"
 #include "ui/fprogress.h"
 
-namespace uitest {
+namespace testsupport {
 
 void TFakeRun::Execute()
 {
@@ -31,4 +31,4 @@ void TFakeRun::ExecuteUnderProgress(const char* Status)
     FormProgress->CloseProgress();
 }
 
-}  // namespace uitest
+}  // namespace testsupport

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace uitest {
+namespace testsupport {
 
 struct TFakeRun {
     int Blocks = 8;
@@ -19,4 +19,4 @@ struct TFakeRun {
     void ExecuteUnderProgress(const char* Status = "");
 };
 
-}  // namespace uitest
+}  // namespace testsupport

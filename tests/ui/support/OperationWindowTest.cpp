@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-namespace uitest {
+namespace testsupport {
 
 namespace {
 
@@ -156,4 +156,4 @@ std::vector<std::string> TOperationWindowTest::TabChain(int Count)
     return names;
 }
 
-}  // namespace uitest
+}  // namespace testsupport

@@ -22,7 +22,7 @@ inline void PrintTo(const QString& s, std::ostream* os)
     *os << '"' << s.toStdString() << '"';
 }
 
-namespace uitest {
+namespace testsupport {
 
 class TOperationWindowTest : public TProgramTest {
 protected:
@@ -63,10 +63,10 @@ protected:
     // focused one first; Count names in all.
     static std::vector<std::string> TabChain(int Count);
 
-    testsupport::TempDir Dir;
+    testsupport::TTempDir Dir;
 
 private:
     std::unique_ptr<QObject> FShowCounter;
 };
 
-}  // namespace uitest
+}  // namespace testsupport

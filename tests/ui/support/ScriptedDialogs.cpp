@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace uitest {
+namespace testsupport {
 
 TScriptedDialogs::TScriptedDialogs() : FPrevious(SetDialogs(this)) {}
 
@@ -62,4 +62,4 @@ bool TScriptedDialogs::ShowFileDialog(const TFileRequest& request, QString& Chos
     return true;
 }
 
-}  // namespace uitest
+}  // namespace testsupport

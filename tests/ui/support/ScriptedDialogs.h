@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace uitest {
+namespace testsupport {
 
 class TScriptedDialogs : public TDialogs {
 public:
@@ -46,4 +46,4 @@ private:
     TDialogs* FPrevious;
 };
 
-}  // namespace uitest
+}  // namespace testsupport

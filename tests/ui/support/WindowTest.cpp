@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
-namespace uitest {
+namespace testsupport {
 
 void TUiTest::SetUp()
 {
@@ -77,4 +77,4 @@ void TProgramTest::TearDown()
     TFormProgress::EventInterval = FEventInterval;
 }
 
-}  // namespace uitest
+}  // namespace testsupport

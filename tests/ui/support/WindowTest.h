@@ -17,7 +17,7 @@
 #include <functional>
 #include <memory>
 
-namespace uitest {
+namespace testsupport {
 
 class TUiTest : public ::testing::Test {
 protected:
@@ -57,4 +57,4 @@ private:
     std::chrono::milliseconds FEventInterval{};
 };
 
-}  // namespace uitest
+}  // namespace testsupport
