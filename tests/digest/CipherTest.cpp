@@ -15,6 +15,7 @@
 #include <vector>
 
 using testsupport::TBytes;
+using testsupport::TCountingStream;
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace testsupport {
+
 class TCountingStream : public rtl::TStream {
 public:
     TCountingStream() = default;
@@ -37,3 +39,5 @@ public:
 private:
     rtl::TMemoryStream FData;
 };
+
+}  // namespace testsupport

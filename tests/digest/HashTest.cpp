@@ -13,6 +13,7 @@
 #include <vector>
 
 using testsupport::TBytes;
+using testsupport::TCountingStream;
 
 namespace {
 

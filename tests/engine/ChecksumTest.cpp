@@ -27,7 +27,7 @@ std::string SystemChecksum(const std::string& name)
     return out;
 }
 
-class ChecksumTest : public EngineTest {
+class ChecksumTest : public testsupport::TEngineTest {
 protected:
     TTolvaneChecksum& Op() { return *TolvaneEngine->Checksum; }
 

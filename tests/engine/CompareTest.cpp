@@ -44,7 +44,7 @@ void ExpectReports(const std::vector<long double>& actual, const std::vector<lon
     }
 }
 
-class CompareTest : public EngineTest {
+class CompareTest : public testsupport::TEngineTest {
 protected:
     TCompare& Compare() { return *TolvaneEngine->Compare; }
 

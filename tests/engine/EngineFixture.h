@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-class EngineTest : public ::testing::Test {
+namespace testsupport {
+
+class TEngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -38,3 +40,5 @@ protected:
     std::vector<std::string> Statuses;
     std::function<void(int)> OnReport;  // called with the count of reports so far
 };
+
+}  // namespace testsupport

@@ -50,7 +50,7 @@ std::string NameOfLength(const std::string& folder, std::size_t total, const std
     return folder + "/" + std::string(total - used, fill) + ending;
 }
 
-class JoinTest : public EngineTest {
+class JoinTest : public testsupport::TEngineTest {
 protected:
     TJoin& Join() { return *TolvaneEngine->Join; }
 

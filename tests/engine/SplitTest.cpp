@@ -19,7 +19,7 @@ using testsupport::TScriptedFaults;
 
 namespace {
 
-class SplitTest : public EngineTest {
+class SplitTest : public testsupport::TEngineTest {
 protected:
     TSplit& Split() { return *TolvaneEngine->Split; }
 
