@@ -35,6 +35,7 @@
 
 using testsupport::TFakeBrowser;
 using testsupport::TFakeRun;
+using testsupport::TOpener;
 using testsupport::TProgramTest;
 
 namespace {
@@ -182,12 +183,6 @@ TEST_F(TMainWindowTest, TheSixButtonsAreATabOrderFromSplitToExit)
 }
 
 // The five buttons that open a window 90 pixels right of and 120 below the main window.
-struct TOpener {
-    const char* Name;
-    TButton* TFormMain::*Button;
-    TForm* (*Window)();
-};
-
 class TOpenerTest : public TMainWindowTest, public testing::WithParamInterface<TOpener> {
 protected:
     TButton* Button() const { return FormMain->*(GetParam().Button); }
@@ -238,12 +233,7 @@ TEST_P(TOpenerTest, AnOpenWindowIsMovedBackAndRaisedAndKeepsWhatItShows)
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, TOpenerTest,
-    testing::Values(TOpener{"Split", &TFormMain::Button1, [] { return static_cast<TForm*>(FormSplit); }},
-                    TOpener{"Join", &TFormMain::Button2, [] { return static_cast<TForm*>(FormJoin); }},
-                    TOpener{"Compare", &TFormMain::Button3, [] { return static_cast<TForm*>(FormCompare); }},
-                    TOpener{"Checksum", &TFormMain::Button4, [] { return static_cast<TForm*>(FormChecksum); }},
-                    TOpener{"About", &TFormMain::Button5, [] { return static_cast<TForm*>(FormAbout); }}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    testing::ValuesIn(testsupport::SecondaryWindowOpeners()), testsupport::OpenerName);
 
 TEST_F(TMainWindowTest, ExitEndsTheProgramWhileOtherWindowsAreOpen)
 {

@@ -12,23 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 
 namespace {
 
 using testsupport::TDesktopTest;
-
-struct TOpener {
-    const char* Name;
-    TButton* TFormMain::*Button;
-    TForm* (*Window)();
-};
-
-void PrintTo(const TOpener& o, std::ostream* os)
-{
-    *os << o.Name;
-}
+using testsupport::TOpener;
 
 class TPlacementTest : public TDesktopTest, public testing::WithParamInterface<TOpener> {
 protected:
@@ -113,11 +102,6 @@ TEST_P(TPlacementTest, TheMainWindowMovedByTheProgramTakesItsWindowsAlong)
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, TPlacementTest,
-    testing::Values(TOpener{"Split", &TFormMain::Button1, [] { return static_cast<TForm*>(FormSplit); }},
-                    TOpener{"Join", &TFormMain::Button2, [] { return static_cast<TForm*>(FormJoin); }},
-                    TOpener{"Compare", &TFormMain::Button3, [] { return static_cast<TForm*>(FormCompare); }},
-                    TOpener{"Checksum", &TFormMain::Button4, [] { return static_cast<TForm*>(FormChecksum); }},
-                    TOpener{"About", &TFormMain::Button5, [] { return static_cast<TForm*>(FormAbout); }}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    testing::ValuesIn(testsupport::SecondaryWindowOpeners()), testsupport::OpenerName);
 
 }  // namespace

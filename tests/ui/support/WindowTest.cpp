@@ -1,6 +1,12 @@
 #include "tests/ui/support/WindowTest.h"
 
+#include "ui/fabout.h"
+#include "ui/fchecksum.h"
+#include "ui/fcompare.h"
+#include "ui/fjoin.h"
+#include "ui/fmain.h"
 #include "ui/fprogress.h"
+#include "ui/fsplit.h"
 #include "ui/startup.h"
 #include "ui/widgetset/Application.h"
 
@@ -75,6 +81,25 @@ void TProgramTest::TearDown()
     TUiTest::TearDown();
     ShutDown();
     TFormProgress::EventInterval = FEventInterval;
+}
+
+void PrintTo(const TOpener& o, std::ostream* os)
+{
+    *os << o.Name;
+}
+
+std::vector<TOpener> SecondaryWindowOpeners()
+{
+    return {TOpener{"Split", &TFormMain::Button1, [] { return static_cast<TForm*>(FormSplit); }},
+            TOpener{"Join", &TFormMain::Button2, [] { return static_cast<TForm*>(FormJoin); }},
+            TOpener{"Compare", &TFormMain::Button3, [] { return static_cast<TForm*>(FormCompare); }},
+            TOpener{"Checksum", &TFormMain::Button4, [] { return static_cast<TForm*>(FormChecksum); }},
+            TOpener{"About", &TFormMain::Button5, [] { return static_cast<TForm*>(FormAbout); }}};
+}
+
+std::string OpenerName(const ::testing::TestParamInfo<TOpener>& info)
+{
+    return info.param.Name;
 }
 
 }  // namespace testsupport

@@ -16,6 +16,13 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+class TButton;
+class TForm;
+class TFormMain;
 
 namespace testsupport {
 
@@ -56,5 +63,17 @@ protected:
 private:
     std::chrono::milliseconds FEventInterval{};
 };
+
+// A button of the main window and the secondary window it opens.
+struct TOpener {
+    const char* Name;
+    TButton* TFormMain::*Button;
+    TForm* (*Window)();
+};
+void PrintTo(const TOpener& o, std::ostream* os);
+// The five buttons that open a secondary window, in the main window's order.
+std::vector<TOpener> SecondaryWindowOpeners();
+// The opener's name as a test's name.
+std::string OpenerName(const ::testing::TestParamInfo<TOpener>& info);
 
 }  // namespace testsupport
