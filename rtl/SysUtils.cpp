@@ -200,6 +200,12 @@ std::string ExtractFilePath(const std::string& name)
     return pos == std::string::npos ? std::string() : name.substr(0, pos + 1);
 }
 
+std::string ExtractFileDir(const std::string& name)
+{
+    const std::string path = ExtractFilePath(name);
+    return path.size() > 1 ? path.substr(0, path.size() - 1) : path;
+}
+
 void Sleep(unsigned milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

@@ -88,6 +88,8 @@ bool DeleteFile(const std::string& name);
 std::string ExtractFileName(const std::string& name);
 // Everything up to and including the last slash or backslash, or empty.
 std::string ExtractFilePath(const std::string& name);
+// The folder of a path without its closing slash (the root keeps it), or empty.
+std::string ExtractFileDir(const std::string& name);
 
 void Sleep(unsigned milliseconds);
 

@@ -65,10 +65,8 @@ void TFormJoin::ButtonOutputFileClick()
     if (RefuseWhileRunning())
         return;
     TJoin* join = TolvaneEngine->Join.get();
-    if (join->OutputDir.empty()) {
-        const std::string folder = rtl::ExtractFilePath(join->GetPieceName(1));  // none before a piece is chosen
-        DirectoryDialog->FileName = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;  // the root keeps its slash
-    }
+    if (join->OutputDir.empty())
+        DirectoryDialog->FileName = rtl::ExtractFileDir(join->GetPieceName(1));  // none before a piece is chosen
     if (!ExecuteDialog(DirectoryDialog))
         return;
     join->OutputDir = DirectoryDialog->FileName;

@@ -59,10 +59,8 @@ void TFormSplit::ButtonOutputFileClick()
     if (RefuseWhileRunning())
         return;
     TSplit* split = TolvaneEngine->Split.get();
-    if (split->OutputDir.empty()) {
-        const std::string folder = rtl::ExtractFilePath(split->FileName);
-        DirectoryDialog->FileName = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;  // the root keeps its slash
-    }
+    if (split->OutputDir.empty())
+        DirectoryDialog->FileName = rtl::ExtractFileDir(split->FileName);
     if (!ExecuteDialog(DirectoryDialog))
         return;
     split->OutputDir = DirectoryDialog->FileName;

@@ -77,6 +77,10 @@ TEST(FileNameParts, SplitAtTheLastSlashOrBackslash)
     EXPECT_EQ(rtl::ExtractFileName("/data/"), "");
     EXPECT_EQ(rtl::ExtractFilePath("/data/film.avi"), "/data/");
     EXPECT_EQ(rtl::ExtractFilePath("film.avi"), "");
+    EXPECT_EQ(rtl::ExtractFileDir("/data/film.avi"), "/data");
+    EXPECT_EQ(rtl::ExtractFileDir("dir\\film.avi"), "dir");
+    EXPECT_EQ(rtl::ExtractFileDir("/film.avi"), "/");
+    EXPECT_EQ(rtl::ExtractFileDir("film.avi"), "");
 }
 
 TEST(NameLength, RefusesNamesLongerThan255Bytes)
