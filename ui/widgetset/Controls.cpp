@@ -3,7 +3,6 @@
 #include "ui/widgetset/Dialogs.h"
 #include "ui/widgetset/Text.h"
 
-#include <QAbstractButton>
 #include <QBitmap>
 #include <QEvent>
 #include <QImage>
@@ -42,13 +41,13 @@ QString WithoutMnemonic(const QString& caption)
     return text;
 }
 
-// Whatever a caption shows, or a null text for a widget that shows none.
+// What a caption shows; empty for a widget that is no caption.
 QString CaptionText(const QWidget* caption)
 {
-    if (auto* label = qobject_cast<const QLabel*>(caption))
-        return label->text();
-    if (auto* button = qobject_cast<const QAbstractButton*>(caption))
-        return button->text();
+    if (auto* label = qobject_cast<const TLabel*>(caption))
+        return label->Caption();
+    if (auto* button = qobject_cast<const TButton*>(caption))
+        return button->Caption();
     return QString();
 }
 
