@@ -26,7 +26,58 @@ bool IsClick(const QWidget* w, const QMouseEvent* e)
     return e->button() == Qt::LeftButton && w->rect().contains(e->position().toPoint());
 }
 
+// A caption as it reads: "&&" is one "&", a single "&" only marks the mnemonic.
+QString WithoutMnemonic(const QString& caption)
+{
+    QString text;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&')) {
+            if (i + 1 >= caption.size() || caption[i + 1] != QLatin1Char('&'))
+                continue;
+            ++i;
+        }
+        text += caption[i];
+    }
+    return text;
+}
+
+// What a caption shows; empty for a widget that is no caption.
+QString CaptionText(const QWidget* caption)
+{
+    if (auto* label = qobject_cast<const TLabel*>(caption))
+        return label->Caption();
+    if (auto* button = qobject_cast<const TButton*>(caption))
+        return button->Caption();
+    return QString();
+}
+
+// After a caption's text changed: the control it stands for takes the new name.
+void Renamed(const QWidget* caption)
+{
+    if (QWidget* control = LabelledControl(caption))
+        NameAfterCaptions(control);
+}
+
 }  // namespace
+
+// ---- Captions ----
+
+QWidget* LabelledControl(const QWidget* Caption)
+{
+    const QString name = Caption->property("LabelFor").toString();
+    if (name.isEmpty())
+        return nullptr;
+    return Caption->window()->findChild<QWidget*>(name);
+}
+
+void NameAfterCaptions(QWidget* Control)
+{
+    QStringList captions;
+    for (const QWidget* w : Control->window()->findChildren<QWidget*>())
+        if (LabelledControl(w) == Control)
+            captions.push_back(WithoutMnemonic(CaptionText(w)));
+    Control->setAccessibleName(captions.join(QLatin1Char(' ')));
+}
 
 // ---- TLabel ----
 
@@ -36,6 +87,7 @@ void TLabel::SetCaption(const QString& caption)
 {
     setText(caption);
     AdjustSize();
+    Renamed(this);
 }
 
 void TLabel::SetAutoSize(bool value)
@@ -194,6 +246,12 @@ void TLabel::Loaded()
 TButton::TButton(QWidget* parent) : QPushButton(parent)
 {
     setAutoDefault(false);
+}
+
+void TButton::SetCaption(const QString& caption)
+{
+    setText(caption);
+    Renamed(this);
 }
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}

@@ -82,7 +82,7 @@ class TButton : public QPushButton {
 public:
     explicit TButton(QWidget* parent = nullptr);
     QString Caption() const { return text(); }
-    void SetCaption(const QString& caption) { setText(caption); }
+    void SetCaption(const QString& caption);
     void Click() { click(); }
 };
 
@@ -205,6 +205,18 @@ public:
 private:
     QString FTitle;
 };
+
+// A label or button whose LabelFor names another control of its window is
+// that control's caption: the caption's text, without the "&" marker, is the
+// control's name for a screen reader (the captions of one control joined by
+// blanks, in the description's order), and a label becomes its buddy, which
+// gives the label-for relation. SetCaption keeps the name true.
+//
+// The control that Caption stands for, or nullptr when it names none or one
+// that is not in its window.
+QWidget* LabelledControl(const QWidget* Caption);
+// Names Control after the captions that stand for it.
+void NameAfterCaptions(QWidget* Control);
 
 // Creates a control of one of the kinds above by its class name, or nullptr.
 QWidget* CreateControl(const QString& className, QWidget* parent);

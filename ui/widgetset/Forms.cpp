@@ -6,6 +6,8 @@
 #include "ui/widgetset/Text.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QPointer>
@@ -116,6 +118,26 @@ public:
     THandlerScope& operator=(const THandlerScope&) = delete;
 };
 
+// A window as a screen reader sees it: the main window is the application's
+// window (a frame over AT-SPI), every other window one of its dialogs; Qt
+// would call each a plain client area (a filler).
+class TFormAccessible : public QAccessibleWidget {
+public:
+    explicit TFormAccessible(TForm* form) : QAccessibleWidget(form, QAccessible::Dialog) {}
+    QAccessible::Role role() const override
+    {
+        return Application && Application->MainForm() == widget() ? QAccessible::Window : QAccessible::Dialog;
+    }
+};
+
+QAccessibleInterface* FormAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TForm"))
+        if (auto* form = qobject_cast<TForm*>(object))
+            return new TFormAccessible(form);
+    return nullptr;
+}
+
 }  // namespace
 
 void RunGuarded(QObject* Sender, const TNotifyEvent& Handler) noexcept
@@ -149,7 +171,14 @@ QWidget* RunningHandlerWindow()
 
 // ---- TForm ----
 
-TForm::TForm() : QWidget(nullptr, Qt::Window) {}
+TForm::TForm() : QWidget(nullptr, Qt::Window)
+{
+    static const bool accessible = [] {
+        QAccessible::installFactory(FormAccessible);
+        return true;
+    }();
+    (void)accessible;
+}
 
 TForm::~TForm() = default;
 
@@ -255,6 +284,7 @@ void TForm::Build()
     for (QObject* o : findChildren<QObject*>())
         if (auto* l = dynamic_cast<TLoadable*>(o))
             l->Loaded();
+    ApplyCaptions();
 
     TPublished published(this);
     DeclarePublished(published);
@@ -299,6 +329,23 @@ void TForm::ApplyFrame(const QByteArray& description)
     QPoint pos;
     if (RootPosition(description, pos))
         MoveClientTo(pos);
+}
+
+void TForm::ApplyCaptions()
+{
+    for (QWidget* w : findChildren<QWidget*>()) {
+        const QString name = w->property("LabelFor").toString();
+        if (name.isEmpty())
+            continue;
+        if (!qobject_cast<TLabel*>(w) && !qobject_cast<TButton*>(w))
+            Fail(NameOf(w) + " has no caption to stand for " + StdStr(name));
+        QWidget* control = LabelledControl(w);
+        if (!control)
+            Fail(NameOf(w) + " is the caption of " + StdStr(name) + ", which is not in the description");
+        if (auto* label = qobject_cast<TLabel*>(w))
+            label->setBuddy(control);
+        NameAfterCaptions(control);
+    }
 }
 
 void TForm::BindEvents(const TPublished& p)

@@ -135,6 +135,7 @@ private:
     void Build();
     void DoCreate();
     void ApplyFrame(const QByteArray& description);
+    void ApplyCaptions();
     void BindEvents(const TPublished& p);
     [[noreturn]] void Fail(const std::string& what) const;
     void MoveClientTo(QPoint origin);

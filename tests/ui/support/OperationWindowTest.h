@@ -16,12 +16,6 @@
 #include <string>
 #include <vector>
 
-// Texts in the failure messages of these tests read as texts.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace testsupport {
 
 class TOperationWindowTest : public TProgramTest {

@@ -9,6 +9,7 @@
 #include "tests/ui/support/ScriptedDialogs.h"
 
 #include <QObject>
+#include <QString>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,12 @@
 class TButton;
 class TForm;
 class TFormMain;
+
+// Texts in the failure messages of the windows' tests read as texts.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace testsupport {
 

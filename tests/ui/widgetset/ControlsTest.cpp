@@ -8,6 +8,7 @@
 #include "ui/widgetset/Dialogs.h"
 #include "ui/widgetset/Text.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -191,6 +192,62 @@ TEST_F(TLayerTest, HintsShowOnlyWhereShowHintIsOn)
     EXPECT_EQ(ask(FormProbe->LabelInfo), QString());
     EXPECT_EQ(ask(FormProbe->ButtonGo), QString("Shown hint"));
     QToolTip::hideText();
+}
+
+// A description's captions: a button and two labels that stand for edits.
+TProbeParts CaptionedEdits()
+{
+    TProbeParts parts;
+    parts.Button += Prop("LabelFor", "EditByButton");
+    parts.Label = "<widget class=\"TLabel\" name=\"LabelInfo\">" + Geometry(10, 50, 40, 18) +
+                  "<property name=\"text\"><string>Info</string></property>" + Prop("LabelFor", "EditByLabels") +
+                  "</widget>";
+    parts.Extra = "<widget class=\"TEdit\" name=\"EditByButton\">" + Geometry(90, 10, 100, 27) + "</widget>" +
+                  "<widget class=\"TEdit\" name=\"EditByLabels\">" + Geometry(90, 50, 100, 27) + "</widget>" +
+                  "<widget class=\"TLabel\" name=\"LabelMore\">" + Geometry(10, 68, 40, 18) +
+                  "<property name=\"text\"><string>More &amp;&amp; less</string></property>" +
+                  Prop("LabelFor", "EditByLabels") + "</widget>" +
+                  "<widget class=\"TEdit\" name=\"EditAlone\">" + Geometry(90, 90, 100, 27) + "</widget>";
+    return parts;
+}
+
+QString AccessibleName(QWidget* W)
+{
+    return QAccessible::queryAccessibleInterface(W)->text(QAccessible::Name);
+}
+
+TEST_F(TLayerTest, ACaptionNamesTheControlItStandsForWithoutItsMarker)
+{
+    RegisterProbe(ProbeDescription(CaptionedEdits()));
+    Application->CreateForm(FormProbe);
+    auto* byButton = FormProbe->findChild<TEdit*>("EditByButton");
+    auto* byLabels = FormProbe->findChild<TEdit*>("EditByLabels");
+    auto* more = FormProbe->findChild<TLabel*>("LabelMore");
+    ASSERT_NE(byButton, nullptr);
+    ASSERT_NE(byLabels, nullptr);
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(AccessibleName(byButton), QString("Go"));
+    EXPECT_EQ(AccessibleName(byLabels), QString("Info More & less"));
+    EXPECT_EQ(AccessibleName(FormProbe->findChild<TEdit*>("EditAlone")), QString());
+    // A label is its field's buddy; a button's caption is left as it shows.
+    EXPECT_EQ(FormProbe->LabelInfo->buddy(), byLabels);
+    EXPECT_EQ(more->buddy(), byLabels);
+    EXPECT_EQ(FormProbe->ButtonGo->Caption(), QString("&Go"));
+    EXPECT_EQ(more->Caption(), QString("More && less"));
+}
+
+TEST_F(TLayerTest, ACaptionChangedLaterRenamesItsControl)
+{
+    RegisterProbe(ProbeDescription(CaptionedEdits()));
+    Application->CreateForm(FormProbe);
+    auto* byButton = FormProbe->findChild<TEdit*>("EditByButton");
+    auto* byLabels = FormProbe->findChild<TEdit*>("EditByLabels");
+    ASSERT_NE(byButton, nullptr);
+    ASSERT_NE(byLabels, nullptr);
+    FormProbe->ButtonGo->SetCaption("S&top");
+    FormProbe->LabelInfo->SetCaption("Facts");
+    EXPECT_EQ(AccessibleName(byButton), QString("Stop"));
+    EXPECT_EQ(AccessibleName(byLabels), QString("Facts More & less"));
 }
 
 TEST_F(TLayerTest, ATransparentImageLetsItsBottomLeftColourThrough)

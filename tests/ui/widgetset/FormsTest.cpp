@@ -130,6 +130,11 @@ const TBadDescription kBadDescriptions[] = {
      "the active control ButtonNone is not in the description"},
     {"UnknownBorderStyle", [](TProbeParts& p) { p.Root += Prop("BorderStyle", "bsWobbly"); },
      "the border style bsWobbly is unknown"},
+    {"CaptionOfAMissingControl", [](TProbeParts& p) { p.Button += Prop("LabelFor", "EditNone"); },
+     "ButtonGo is the caption of EditNone, which is not in the description"},
+    {"CaptionOnAControlWithoutOne",
+     [](TProbeParts& p) { p.Extra = "<widget class=\"TEdit\" name=\"EditX\">" + Prop("LabelFor", "ButtonGo") + "</widget>"; },
+     "EditX has no caption to stand for ButtonGo"},
     {"DescriptionOfAnotherWindow", [](TProbeParts& p) { p.RootClass = "TFormOther"; },
      "the description is of TFormOther"},
 };
