@@ -79,13 +79,15 @@ void CheckOutputIsNoPiece(const std::string& chosen, const std::string& outputNa
     rtl::TFileId output;
     if (!rtl::GetFileId(outputName, output))
         return;  // created afresh
-    for (std::int32_t n = 1; n > 0; ++n) {
+    for (std::int32_t n = 1;; ++n) {
         const std::string piece = TTolvaneUtils::ReplaceExtensionByNumber(chosen, n);
         if (!rtl::EntryExists(piece))
             break;
         rtl::TFileId id;
         if (rtl::GetFileId(piece, id) && id == output)
             throw rtl::Exception("The output file is one of the pieces: " + outputName);
+        if (n == std::numeric_limits<std::int32_t>::max())
+            break;
     }
 }
 }  // namespace

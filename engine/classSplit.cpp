@@ -40,42 +40,71 @@ void TSplit::CheckSplitSize() const
 
 void TSplit::DeleteOldPieces() const
 {
-    DeletePiecesOf(GetOutputBase());
+    DeletePiecesOf(GetOutputBase(), 0);
 }
 
-void TSplit::DeletePiecesOf(const std::string& base)
+void TSplit::DeletePiecesOf(const std::string& base, std::int32_t through)
 {
-    // An old piece left behind would join with the new ones into a wrong file.
+    // An old piece left behind would join with the new ones into a wrong
+    // file, and one beyond a gap would be written through if it is a link.
     std::string stayed;
-    for (std::int32_t n = 1; n > 0; ++n) {
+    for (std::int32_t n = 1;; ++n) {
         const std::string name = TTolvaneUtils::AddPieceNumber(base, n);
-        if (!rtl::EntryExists(name))
+        if (rtl::EntryExists(name)) {
+            if (!rtl::DeleteFile(name) && stayed.empty() && rtl::EntryExists(name) && !rtl::DirectoryExists(name))
+                stayed = name;
+        } else if (n > through) {
             break;
-        if (!rtl::DeleteFile(name) && stayed.empty() && rtl::EntryExists(name) && !rtl::DirectoryExists(name))
-            stayed = name;
+        }
+        if (n == std::numeric_limits<std::int32_t>::max())
+            break;
     }
     if (!stayed.empty())
         throw rtl::Exception("Cannot delete the old piece: " + stayed);
 }
 
 namespace {
-// Refuses the run when a name it would delete or write is the input itself,
-// through a link: the deletion or the first write would destroy its data.
+// The number of the piece whose name in the pieces' folder is Name, or 0.
+std::int32_t PieceNumberOf(const std::string& name, const std::string& baseName)
+{
+    if (name.size() <= baseName.size() + 1 || name.compare(0, baseName.size(), baseName) != 0)
+        return 0;
+    const std::string suffix = name.substr(baseName.size());
+    if (suffix[0] != '.' || suffix.size() > 11 || suffix.find_first_not_of("0123456789", 1) != std::string::npos)
+        return 0;
+    const std::int64_t n = rtl::StrToInt64Def(suffix.substr(1), 0);
+    if (n < 1 || n > std::numeric_limits<std::int32_t>::max() ||
+        TTolvaneUtils::PieceNumberSuffix(static_cast<std::int32_t>(n)) != suffix)
+        return 0;
+    return static_cast<std::int32_t>(n);
+}
+
+// Refuses the run when a name it deletes or writes is the input's own file,
+// or a link on the way to it: the input is then reached through links, and
+// the run would destroy its data or take it from the input's name. A name
+// that only links to the input, or is another hard link of its file, loses
+// just that name.
 void CheckNoPieceIsTheInput(const std::string& input, const std::string& base, std::int32_t lastPiece)
 {
-    rtl::TFileId in;
-    if (!rtl::GetFileId(input, in))
-        throw rtl::EInOutError(rtl::ioFileNotFound);
-    for (std::int32_t n = 1; n > 0; ++n) {
-        const std::string name = TTolvaneUtils::AddPieceNumber(base, n);
-        // Past the pieces to write only the deletion's names count, which
-        // end at the first gap.
-        if (n > lastPiece && !rtl::EntryExists(name))
-            break;
-        rtl::TFileId id;
-        if (rtl::GetFileId(name, id) && id == in)
-            throw rtl::Exception("A piece would overwrite the input file: " + name);
+    rtl::TEntryId pieces;  // the pieces' folder, and the base's name there
+    if (!rtl::GetEntryId(base, pieces))
+        return;  // no folder to write into: the first piece can't be created
+    std::int32_t hit = 0;
+    for (const rtl::TEntryId& entry : rtl::LinkChain(input)) {
+        if (entry.Folder != pieces.Folder)
+            continue;
+        const std::int32_t n = PieceNumberOf(entry.Name, pieces.Name);
+        if (n == 0 || (hit != 0 && n >= hit))
+            continue;
+        // Past the set only the deletion reaches, up to the first gap.
+        bool reached = true;
+        for (std::int64_t k = std::int64_t(lastPiece) + 1; k < n && reached; ++k)
+            reached = rtl::EntryExists(TTolvaneUtils::AddPieceNumber(base, static_cast<std::int32_t>(k)));
+        if (reached)
+            hit = n;
     }
+    if (hit != 0)
+        throw rtl::Exception("A piece would overwrite the input file: " + TTolvaneUtils::AddPieceNumber(base, hit));
 }
 }  // namespace
 
@@ -100,15 +129,19 @@ void TSplit::Execute()
         throw rtl::Exception("Input file is empty");
     CheckSplitSize();
     const std::int64_t pieceBytes = splitSize * 1024;
-    // One more than the pieces needed: a size that is a multiple of the piece
-    // size creates an empty trailing piece that is deleted at the end.
-    const std::int64_t lastPiece = size / pieceBytes + 1;
-    if (lastPiece > std::numeric_limits<std::int32_t>::max())
+    // The set ends at lastPiece. A size that is a multiple of the piece size
+    // also creates piece lastPiece + 1, empty, and deletes it at the end.
+    const std::int64_t lastPiece = size / pieceBytes + (size % pieceBytes != 0 ? 1 : 0);
+    const std::int64_t lastCreated = size / pieceBytes + 1;
+    if (lastCreated > std::numeric_limits<std::int32_t>::max())
         throw rtl::Exception("The input would need more than 2147483647 pieces");
-    rtl::CheckNameLength(pieceName(static_cast<std::int32_t>(lastPiece)));
+    rtl::CheckNameLength(pieceName(static_cast<std::int32_t>(lastCreated)));
     CheckNoPieceIsTheInput(inputName, base, static_cast<std::int32_t>(lastPiece));
 
-    DeletePiecesOf(base);
+    // Every name the run writes is cleared, so each piece is created afresh
+    // and never written through a link; so are the old pieces that would
+    // follow the set, up to the first gap.
+    DeletePiecesOf(base, static_cast<std::int32_t>(lastPiece));
 
     std::int32_t pieceNo = 1;
     std::int64_t bytesInPiece = 0;
@@ -173,7 +206,10 @@ void TSplit::Execute()
                 ++pieceNo;
                 bytesInPiece = 0;
                 current = pieceName(pieceNo);
-                rtl::CheckNameLength(current);  // only an input that grew gets here
+                if (pieceNo > lastCreated) {
+                    rtl::CheckNameLength(current);  // only an input that grew gets here
+                    rtl::DeleteFile(current);       // a name the clearing didn't reach
+                }
                 piece.Rewrite(current);
                 CreatedFiles.push_back(current);
             }

@@ -26,5 +26,8 @@ public:
     std::string OutputDir;                  // empty: next to the input
 
 private:
-    static void DeletePiecesOf(const std::string& base);
+    // Deletes the entries named like pieces of Base: every one up to Through,
+    // then on up to the first number without one. Folders stay; any other
+    // entry that stays raises.
+    static void DeletePiecesOf(const std::string& base, std::int32_t through);
 };

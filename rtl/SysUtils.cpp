@@ -183,6 +183,50 @@ bool GetFileId(const std::string& name, TFileId& id)
     return true;
 }
 
+namespace {
+// Everything up to and including the last slash; the kernel knows no other
+// separator.
+std::string FolderPart(const std::string& name)
+{
+    const auto pos = name.rfind('/');
+    return pos == std::string::npos ? std::string() : name.substr(0, pos + 1);
+}
+}  // namespace
+
+bool GetEntryId(const std::string& name, TEntryId& id)
+{
+    const std::string folder = FolderPart(name);
+    if (name.empty() || folder.size() == name.size())
+        return false;
+    if (!GetFileId(folder.empty() ? "." : folder, id.Folder))
+        return false;
+    id.Name = name.substr(folder.size());
+    return true;
+}
+
+std::vector<TEntryId> LinkChain(const std::string& name)
+{
+    std::vector<TEntryId> chain;
+    std::string at = name;
+    // As many links as the kernel follows before it gives up.
+    for (int hop = 0; hop <= 40; ++hop) {
+        TEntryId id;
+        struct stat st;
+        if (!GetEntryId(at, id) || ::lstat(at.c_str(), &st) != 0)
+            break;
+        chain.push_back(id);
+        if (!S_ISLNK(st.st_mode))
+            break;
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) == target.size())
+            break;  // changed meanwhile; the chain ends here
+        target.resize(static_cast<std::size_t>(n));
+        at = target.front() == '/' ? target : FolderPart(at) + target;
+    }
+    return chain;
+}
+
 bool DeleteFile(const std::string& name)
 {
     return !name.empty() && ::unlink(name.c_str()) == 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace rtl {
 
@@ -82,6 +83,19 @@ struct TFileId {
 // The identity of the file that Name refers to, links followed; false when
 // Name refers to none.
 bool GetFileId(const std::string& name, TFileId& id);
+// A directory entry: the folder that holds it and its name there. Two
+// spellings of one entry compare equal; two hard links of a file don't.
+struct TEntryId {
+    TFileId Folder;
+    std::string Name;
+    bool operator==(const TEntryId&) const = default;
+};
+// The entry that Name stands for, its own name not followed; false when its
+// folder can't be reached or Name ends in a slash.
+bool GetEntryId(const std::string& name, TEntryId& id);
+// The entries that Name passes on its way to a file: its own, then the
+// target of each symbolic link in turn, the last one not a link.
+std::vector<TEntryId> LinkChain(const std::string& name);
 // Deletes a file (never a folder); false when nothing was deleted.
 bool DeleteFile(const std::string& name);
 // The part after the last slash or backslash, or all of Name.

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -637,25 +638,50 @@ INSTANTIATE_TEST_SUITE_P(, JoinOutputIsAPiece,
                                            OutputLinkCase{"HardLinkToAPieceStillToRead", 3, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The output folder is removed, or moved away, while the output is written.
-class JoinOutputGone : public JoinTest, public ::testing::WithParamInterface<bool> {};
+// The output folder is removed, or moved away, while the output is written;
+// or moved away and replaced by a new folder with another file of the
+// output's name.
+enum class TGone { Removed, Moved, Replaced };
+
+const char* NameOf(TGone gone)
+{
+    switch (gone) {
+    case TGone::Removed: return "Removed";
+    case TGone::Moved: return "Moved";
+    case TGone::Replaced: break;
+    }
+    return "Replaced";
+}
+
+void PrintTo(TGone gone, std::ostream* os)
+{
+    *os << NameOf(gone);
+}
+
+class JoinOutputGone : public JoinTest, public ::testing::WithParamInterface<TGone> {};
 
 TEST_P(JoinOutputGone, FailsInsteadOfCompleting)
 {
-    const bool removed = GetParam();
+    const TGone gone = GetParam();
     const std::string x = Dir / "x";
     const auto pieces = MakePieces(x, {40000, 40000});
     const std::string out = Dir / "out";
     testsupport::MakeDir(out);
     Join().FileName = x + ".001";
     Join().OutputDir = out;
+    const TBytes stranger = PatternBytes(300, 41);
     OnReport = [&](int count) {
         if (count != 2)
             return;
-        if (removed)
+        if (gone == TGone::Removed) {
             std::filesystem::remove_all(out);
-        else
-            std::filesystem::rename(out, Dir / "moved");
+            return;
+        }
+        std::filesystem::rename(out, Dir / "moved");
+        if (gone == TGone::Replaced) {
+            testsupport::MakeDir(out);
+            WriteFile(out + "/x", stranger);
+        }
     };
 
     try {
@@ -667,11 +693,19 @@ TEST_P(JoinOutputGone, FailsInsteadOfCompleting)
     EXPECT_FALSE(TolvaneEngine->Cancelled);
     ExpectPiecesUnchanged(x, pieces);
     EXPECT_FALSE(testsupport::Exists(x));
-    EXPECT_FALSE(testsupport::Exists(out));
+    if (gone == TGone::Replaced) {
+        EXPECT_EQ(ListDir(out), std::vector<std::string>{"x"});
+        EXPECT_EQ(ReadFile(out + "/x"), stranger);
+    } else {
+        EXPECT_FALSE(testsupport::Exists(out));
+    }
+    if (gone != TGone::Removed) {
+        EXPECT_EQ(ReadFile(Dir / "moved/x"), Concat(pieces));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(, JoinOutputGone, ::testing::Values(true, false),
-                         [](const auto& info) { return std::string(info.param ? "Removed" : "Moved"); });
+INSTANTIATE_TEST_SUITE_P(, JoinOutputGone, ::testing::Values(TGone::Removed, TGone::Moved, TGone::Replaced),
+                         [](const auto& info) { return std::string(NameOf(info.param)); });
 
 TEST_F(JoinTest, SettingsChangedDuringTheRunWaitForTheNextRun)
 {

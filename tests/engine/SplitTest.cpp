@@ -1,3 +1,4 @@
+#include "engine/classJoin.h"
 #include "engine/classSplit.h"
 #include "engine/classTolvaneMessages.h"
 #include "engine/classTolvaneUtils.h"
@@ -8,7 +9,9 @@
 
 #include <cerrno>
 #include <functional>
+#include <initializer_list>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,6 +61,19 @@ protected:
     }
 
     std::vector<std::string> Entries() const { return testsupport::ListDir(Dir.Path()); }
+
+    // Joins the pieces from piece 1 on into the new folder "joined" and
+    // returns what the join wrote.
+    TBytes JoinBack()
+    {
+        testsupport::MakeDir(Dir / "joined");
+        TJoin& join = *TolvaneEngine->Join;
+        join.FileName = Piece(1);
+        join.OutputDir = Dir / "joined";
+        testsupport::TFileSizeLimit limit(1 << 20);
+        join.Execute();
+        return testsupport::ReadFile(Dir / ("joined/" + rtl::ExtractFileName(Input)));
+    }
 
     std::string Input;
     TBytes Data;
@@ -439,6 +455,31 @@ TEST_P(SplitFullAtSecondPiece, DeletesThePieceOnlyWhenNoByteReachedIt)
 
 INSTANTIATE_TEST_SUITE_P(Room, SplitFullAtSecondPiece, ::testing::Values(0u, 1000u));
 
+void Link(const std::string& target, const std::string& name, bool symbolic)
+{
+    ASSERT_EQ(symbolic ? ::symlink(target.c_str(), name.c_str()) : ::link(target.c_str(), name.c_str()), 0) << name;
+}
+
+// An old piece N beside the input "in", with a text of its own.
+void OldPiece(const testsupport::TTempDir& d, int n)
+{
+    testsupport::WriteFile(d / ("in" + TTolvaneUtils::PieceNumberSuffix(n)), "old piece " + std::to_string(n));
+}
+
+void OldPieces(const testsupport::TTempDir& d, std::initializer_list<int> numbers)
+{
+    for (int n : numbers)
+        OldPiece(d, n);
+}
+
+// Moves the input "in" to Store in the test folder and leaves a symbolic
+// link to it in its place.
+void MoveInputBehindALink(const testsupport::TTempDir& d, const std::string& store)
+{
+    ASSERT_EQ(::rename((d / "in").c_str(), (d / store).c_str()), 0);
+    Link(store, d / "in", true);
+}
+
 struct InputLinkCase {
     const char* name;
     // Sets up the input "in" and its links in the test folder; returns the
@@ -447,9 +488,14 @@ struct InputLinkCase {
     bool intoOut;  // the pieces go to the folder "out"
 };
 
+void PrintTo(const InputLinkCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SplitInputLink : public SplitTest, public ::testing::WithParamInterface<InputLinkCase> {};
 
-TEST_P(SplitInputLink, ANameOfTheRunThatIsTheInputRefusesItBeforeAnythingChanges)
+TEST_P(SplitInputLink, ANameOfTheRunThatHoldsTheInputRefusesItBeforeAnythingChanges)
 {
     const InputLinkCase& c = GetParam();
     testsupport::MakeDir(Dir / "out");
@@ -470,11 +516,6 @@ TEST_P(SplitInputLink, ANameOfTheRunThatIsTheInputRefusesItBeforeAnythingChanges
     EXPECT_EQ(testsupport::RunCommand("cd " + Dir.Path() + " && ls -lR --time-style=+ | sort"), before);
 }
 
-void Link(const std::string& target, const std::string& name, bool symbolic)
-{
-    ASSERT_EQ(symbolic ? ::symlink(target.c_str(), name.c_str()) : ::link(target.c_str(), name.c_str()), 0) << name;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     , SplitInputLink,
     ::testing::Values(
@@ -486,33 +527,213 @@ INSTANTIATE_TEST_SUITE_P(
                           return d / "in.001";
                       },
                       false},
-        // A piece the run writes, beyond a gap, is a hard link to the input.
-        InputLinkCase{"PieceToWriteIsAHardLink",
+        // The way to the input passes a link named like a piece: deleting
+        // it would leave the input's name without its data.
+        InputLinkCase{"InputLinksThroughAPieceName",
                       [](const testsupport::TTempDir& d, const TBytes& data) {
-                          testsupport::WriteFile(d / "in", data);
-                          Link(d / "in", d / "in.002", false);
+                          testsupport::WriteFile(d / "store", data);
+                          OldPiece(d, 1);
+                          Link("store", d / "in.002", true);
+                          Link("in.002", d / "in", true);
                           return d / "in.002";
                       },
                       false},
-        // An old piece is a symbolic link to the input.
-        InputLinkCase{"OldPieceLinksToTheInput",
+        // In the output folder, past the pieces to write: an old piece that
+        // only the deletion of the pieces that would follow the set reaches.
+        InputLinkCase{"InputIsAnOldPieceFollowingTheSetInTheOutputFolder",
                       [](const testsupport::TTempDir& d, const TBytes& data) {
-                          testsupport::WriteFile(d / "in", data);
-                          Link(d / "in", d / "in.001", true);
-                          return d / "in.001";
-                      },
-                      false},
-        // In the output folder, an old piece past the ones to write, which
-        // only the deletion would reach.
-        InputLinkCase{"OldPieceToDeleteInTheOutputFolder",
-                      [](const testsupport::TTempDir& d, const TBytes& data) {
-                          testsupport::WriteFile(d / "in", data);
                           for (const char* n : {"out/in.001", "out/in.002", "out/in.003"})
                               testsupport::WriteFile(d / n, std::string("old"));
-                          Link(d / "in", d / "out/in.004", false);
+                          testsupport::WriteFile(d / "out/in.004", data);
+                          Link("out/in.004", d / "in", true);
                           return d / "out/in.004";
                       },
                       true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What an earlier run or the user left beside the input "in"; links may
+// point at "other", a bystander file that holds "keep".
+struct OldEntriesCase {
+    const char* name;
+    std::size_t size;
+    std::int64_t splitSize;  // kilobytes
+    std::function<void(const testsupport::TTempDir&)> arrange;
+    std::vector<std::string> after;  // the test folder's entries after the split
+};
+
+void PrintTo(const OldEntriesCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SplitOverOldEntries : public SplitTest, public ::testing::WithParamInterface<OldEntriesCase> {};
+
+TEST_P(SplitOverOldEntries, LeavesASetOfFreshPiecesThatJoinsBackToTheInput)
+{
+    const OldEntriesCase& c = GetParam();
+    MakeInput(c.size, "in");
+    testsupport::WriteFile(Dir / "other", std::string("keep"));
+    c.arrange(Dir);
+    Split().SplitSize = c.splitSize;
+    {
+        testsupport::TFileSizeLimit limit(1 << 20);
+        Split().Execute();
+    }
+
+    EXPECT_EQ(Entries(), c.after);
+    EXPECT_EQ(testsupport::ReadFile(Input), Data);
+    EXPECT_EQ(testsupport::ReadFile(Dir / "other"), TBytes({'k', 'e', 'e', 'p'}));
+    const std::size_t pieceBytes = static_cast<std::size_t>(c.splitSize) * 1024;
+    for (int n = 1; n <= static_cast<int>((c.size + pieceBytes - 1) / pieceBytes); ++n) {
+        struct stat st;
+        ASSERT_EQ(::lstat(Piece(n).c_str(), &st), 0) << n;
+        EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_nlink == 1) << "piece " << n << " is not a file of its own";
+    }
+    EXPECT_EQ(JoinBack(), Data);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SplitOverOldEntries,
+    ::testing::Values(
+        // Old pieces that would continue the new set go.
+        OldEntriesCase{"OldPiecesFromTheSecondOn", 30000, 10,
+                       [](const auto& d) { OldPieces(d, {2, 3, 4, 5}); },
+                       {"in", "in.001", "in.002", "in.003", "other"}},
+        OldEntriesCase{"OldPieceRightAfterTheNewSetBeyondAGap", 5000, 2,
+                       [](const auto& d) { OldPieces(d, {1, 2, 4}); },
+                       {"in", "in.001", "in.002", "in.003", "other"}},
+        OldEntriesCase{"OldPiecesAfterAnExactMultiple", 4096, 2,
+                       [](const auto& d) { OldPieces(d, {3, 4}); },
+                       {"in", "in.001", "in.002", "other"}},
+        // An old piece beyond a gap after the new set stays.
+        OldEntriesCase{"OldPieceBeyondAGapAfterTheNewSet", 3000, 2,
+                       [](const auto& d) { OldPieces(d, {1, 2, 4}); },
+                       {"in", "in.001", "in.002", "in.004", "other"}},
+        OldEntriesCase{"OldPieceBeyondAGapAfterAnExactMultiple", 4096, 2,
+                       [](const auto& d) { OldPieces(d, {1, 2, 4}); },
+                       {"in", "in.001", "in.002", "in.004", "other"}},
+        // A link named like a piece to write is removed, never written through.
+        OldEntriesCase{"LinkBeyondAGapToAnEarlierPiece", 50000, 10,
+                       [](const auto& d) {
+                           OldPieces(d, {1, 2});
+                           Link(d / "in.002", d / "in.004", true);
+                       },
+                       {"in", "in.001", "in.002", "in.003", "in.004", "in.005", "other"}},
+        OldEntriesCase{"LinkAtTheEmptyTrailingPieceToTheFirst", 4096, 2,
+                       [](const auto& d) { Link("in.001", d / "in.003", true); },
+                       {"in", "in.001", "in.002", "other"}},
+        OldEntriesCase{"LinkBeyondAGapToAnotherFile", 5000, 2,
+                       [](const auto& d) {
+                           OldPiece(d, 1);
+                           Link(d / "other", d / "in.003", true);
+                       },
+                       {"in", "in.001", "in.002", "in.003", "other"}},
+        // A name that only links to the input loses the link; the input stays.
+        OldEntriesCase{"OldPieceLinksToTheInput", 5000, 2,
+                       [](const auto& d) { Link(d / "in", d / "in.001", true); },
+                       {"in", "in.001", "in.002", "in.003", "other"}},
+        OldEntriesCase{"OldPieceIsAHardLinkOfTheInput", 5000, 2,
+                       [](const auto& d) { Link(d / "in", d / "in.001", false); },
+                       {"in", "in.001", "in.002", "in.003", "other"}},
+        OldEntriesCase{"PieceBeyondAGapIsAHardLinkOfTheInput", 5000, 2,
+                       [](const auto& d) { Link(d / "in", d / "in.002", false); },
+                       {"in", "in.001", "in.002", "in.003", "other"}},
+        OldEntriesCase{"LaterPieceLinksToTheInput", 8000, 2,
+                       [](const auto& d) { Link(d / "in", d / "in.004", true); },
+                       {"in", "in.001", "in.002", "in.003", "in.004", "other"}},
+        OldEntriesCase{"InputIsALinkAndAnOldPieceAHardLinkOfItsFile", 5000, 2,
+                       [](const auto& d) {
+                           MoveInputBehindALink(d, "store");
+                           Link(d / "store", d / "in.001", false);
+                       },
+                       {"in", "in.001", "in.002", "in.003", "other", "store"}},
+        OldEntriesCase{"InputLinksToAPieceNameThatTheRunLeaves", 5000, 2,
+                       [](const auto& d) { MoveInputBehindALink(d, "in.005"); },
+                       {"in", "in.001", "in.002", "in.003", "in.005", "other"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SplitTest, AFolderNamedLikeAnOldPieceBeyondTheNewSetStays)
+{
+    MakeInput(3000, "in");
+    Split().SplitSize = 2;  // two pieces
+    OldPieces(Dir, {1, 2, 3, 5});
+    testsupport::MakeDir(Piece(4));
+    testsupport::WriteFile(Piece(4) + "/inside", std::string("kept"));
+    Split().Execute();
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"in", "in.001", "in.002", "in.004"}));
+    EXPECT_TRUE(rtl::DirectoryExists(Piece(4)));
+    EXPECT_EQ(testsupport::ReadFile(Piece(4) + "/inside"), TBytes({'k', 'e', 'p', 't'}));
+    EXPECT_EQ(JoinBack(), Data);
+}
+
+TEST_F(SplitTest, PiecesOfAnInputThatGrowsDuringTheRunAreWrittenAfreshToo)
+{
+    MakeInput(3000, "in");  // two pieces when the run starts
+    Split().SplitSize = 2;
+    testsupport::WriteFile(Dir / "other", std::string("keep"));
+    Link(Dir / "other", Piece(4), true);
+    const TBytes grown = testsupport::PatternBytes(8000, 21);  // four pieces
+    OnReport = [&](int count) {
+        if (count == 1)
+            testsupport::WriteFile(Input, grown);
+    };
+    {
+        testsupport::TFileSizeLimit limit(1 << 20);
+        Split().Execute();
+    }
+    Data = grown;
+    EXPECT_EQ(testsupport::ReadFile(Dir / "other"), TBytes({'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"in", "in.001", "in.002", "in.003", "in.004", "other"}));
+    EXPECT_EQ(JoinBack(), Data);
+}
+
+struct UndeletableCase {
+    const char* name;
+    std::size_t size;
+    std::vector<int> old;  // old pieces, writable, in a folder where none can be removed
+    int refused;           // the piece the refusal names
+};
+
+void PrintTo(const UndeletableCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SplitUndeletable : public SplitTest, public ::testing::WithParamInterface<UndeletableCase> {};
+
+TEST_P(SplitUndeletable, AnOldPieceThatMustGoButCannotRefusesTheRunBeforeAnyPieceIsWritten)
+{
+    const UndeletableCase& c = GetParam();
+    const std::string folder = Dir / "ro";
+    testsupport::MakeDir(folder);
+    Input = folder + "/x";
+    Data = testsupport::PatternBytes(c.size, 5);
+    testsupport::WriteFile(Input, Data);
+    for (int n : c.old) {
+        testsupport::WriteFile(Piece(n), std::string("old"));
+        ::chmod(Piece(n).c_str(), 0666);
+    }
+    ::chmod(Dir.Path().c_str(), 0755);
+    ::chmod(folder.c_str(), 0555);
+    Split().FileName = Input;
+    Split().SplitSize = 1;
+
+    const std::string why = testsupport::RunUnprivileged(folder, [&] {
+        ExpectFailure("Cannot delete the old piece: " + Piece(c.refused));
+        for (int n : c.old)
+            EXPECT_EQ(testsupport::ReadFile(Piece(n)), TBytes({'o', 'l', 'd'})) << n;
+    });
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    EXPECT_EQ(testsupport::ListDir(folder).size(), c.old.size() + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SplitUndeletable,
+    ::testing::Values(UndeletableCase{"TheFirstOfTheOldPieces", 3000, {1, 2, 3, 4, 5}, 1},
+                      UndeletableCase{"APieceToWriteBeyondAGap", 3000, {2}, 2},
+                      UndeletableCase{"AnOldPieceThatWouldFollowTheSet", 3000, {4}, 4},
+                      UndeletableCase{"TheEmptyTrailingPiece", 2048, {3}, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SplitTest, AnOldPieceThatLinksToAnotherFileLosesOnlyTheLink)
@@ -527,33 +748,6 @@ TEST_F(SplitTest, AnOldPieceThatLinksToAnotherFileLosesOnlyTheLink)
     struct stat st;
     ASSERT_EQ(::lstat(Piece(1).c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
-}
-
-// Writable old pieces in a folder where entries cannot be removed.
-TEST_F(SplitTest, OldPiecesThatCannotBeDeletedRefuseTheRunBeforeAnyPieceIsWritten)
-{
-    const std::string folder = Dir / "ro";
-    testsupport::MakeDir(folder);
-    Input = folder + "/x";
-    Data = testsupport::PatternBytes(3000, 5);
-    testsupport::WriteFile(Input, Data);
-    for (int n = 1; n <= 5; ++n) {
-        testsupport::WriteFile(Piece(n), std::string("old"));
-        ::chmod(Piece(n).c_str(), 0666);
-    }
-    ::chmod(Dir.Path().c_str(), 0755);
-    ::chmod(folder.c_str(), 0555);
-    Split().FileName = Input;
-    Split().SplitSize = 1;  // three pieces
-
-    const std::string why = testsupport::RunUnprivileged(folder, [&] {
-        ExpectFailure("Cannot delete the old piece: " + Piece(1));
-        for (int n = 1; n <= 5; ++n)
-            EXPECT_EQ(testsupport::ReadFile(Piece(n)), TBytes({'o', 'l', 'd'})) << n;
-    });
-    if (!why.empty())
-        GTEST_SKIP() << why;
-    EXPECT_EQ(testsupport::ListDir(folder).size(), 6u);
 }
 
 TEST_F(SplitTest, DeletesOldPiecesPast999)

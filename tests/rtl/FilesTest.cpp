@@ -6,9 +6,18 @@
 
 #include <cerrno>
 #include <functional>
+#include <initializer_list>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
+
+namespace rtl {
+void PrintTo(const TEntryId& e, std::ostream* os)
+{
+    *os << e.Folder.Device << ':' << e.Folder.Inode << '/' << e.Name;
+}
+}  // namespace rtl
 
 using rtl::EInOutError;
 using rtl::TUntypedFile;
@@ -138,6 +147,52 @@ TEST(FileSystemHelpers, TellEntriesFilesAndFolders)
     EXPECT_TRUE(rtl::DirectoryExists(dir / "d"));
     EXPECT_TRUE(rtl::DeleteFile(dir / "f"));
     EXPECT_FALSE(rtl::DeleteFile(dir / "f"));
+}
+
+TEST(FileSystemHelpers, AnEntryIsItsFolderAndNameHoweverTheFolderIsSpelled)
+{
+    TTempDir dir;
+    testsupport::WriteFile(dir / "f", std::string("x"));
+    testsupport::MakeDir(dir / "d");
+    ASSERT_EQ(::link((dir / "f").c_str(), (dir / "d/hard").c_str()), 0);
+    rtl::TEntryId plain;
+    rtl::TEntryId roundabout;
+    rtl::TEntryId hard;
+    ASSERT_TRUE(rtl::GetEntryId(dir / "f", plain));
+    ASSERT_TRUE(rtl::GetEntryId(dir / "d/../f", roundabout));
+    ASSERT_TRUE(rtl::GetEntryId(dir / "d/hard", hard));
+    EXPECT_EQ(plain.Name, "f");
+    EXPECT_EQ(roundabout, plain);
+    EXPECT_NE(hard, plain);  // one file, two entries
+    rtl::TEntryId none;
+    EXPECT_TRUE(rtl::GetEntryId(dir / "missing", none));  // the folder is there
+    EXPECT_FALSE(rtl::GetEntryId(dir / "missing/f", none));
+    EXPECT_FALSE(rtl::GetEntryId(dir / "d/", none));
+}
+
+TEST(FileSystemHelpers, ALinkChainListsEachLinkOnTheWayAndThenTheFile)
+{
+    TTempDir dir;
+    testsupport::WriteFile(dir / "f", std::string("x"));
+    testsupport::MakeDir(dir / "d");
+    ASSERT_EQ(::symlink("../f", (dir / "d/relative").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "d/relative").c_str(), (dir / "absolute").c_str()), 0);
+    ASSERT_EQ(::symlink("b", (dir / "a").c_str()), 0);
+    ASSERT_EQ(::symlink("a", (dir / "b").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", (dir / "dangling").c_str()), 0);
+    auto entries = [&](std::initializer_list<const char*> names) {
+        std::vector<rtl::TEntryId> ids;
+        for (const char* n : names) {
+            ids.emplace_back();
+            EXPECT_TRUE(rtl::GetEntryId(dir / n, ids.back())) << n;
+        }
+        return ids;
+    };
+    EXPECT_EQ(rtl::LinkChain(dir / "f"), entries({"f"}));
+    EXPECT_EQ(rtl::LinkChain(dir / "absolute"), entries({"absolute", "d/relative", "f"}));
+    EXPECT_EQ(rtl::LinkChain(dir / "dangling"), entries({"dangling"}));
+    EXPECT_TRUE(rtl::LinkChain(dir / "missing").empty());
+    EXPECT_EQ(rtl::LinkChain(dir / "a").size(), 41u);  // a loop ends where the kernel gives up
 }
 
 }  // namespace
@@ -527,6 +582,47 @@ TEST_P(CopyFromAfterAShortWrite, TheNextCallGoesOnWithTheFirstByteNotWritten)
     files.out.Close();
     EXPECT_EQ(total, 100000);
     EXPECT_EQ(testsupport::ReadFile(target), data);
+}
+
+// Without a buffer every call writes at once and counts what reached the
+// file, a short call under a full drive included.
+TEST(UntypedFile, CountsTheBytesItWroteWithoutABuffer)
+{
+    TTempDir dir;
+    const auto data = testsupport::PatternBytes(3000);
+    testsupport::TFileSizeLimit limit(3500);
+    TUntypedFile out;
+    out.Rewrite(dir / "f");
+    EXPECT_EQ(out.BlockWrite(data.data(), 3000), 3000);
+    EXPECT_EQ(out.BlockWrite(data.data(), 1000), 500);
+    out.Close();
+    EXPECT_EQ(out.BytesWritten(), 3500);
+    EXPECT_EQ(testsupport::SizeOf(dir / "f"), 3500);
+}
+
+// Gathered bytes that a full drive refused go first: a copy behind them can
+// write none of its own.
+TEST(CopyFrom, AfterAFlushThatMetAFullDriveReadsTheWholeBlockAndWritesNothing)
+{
+    TTempDir dir;
+    testsupport::WriteFile(dir / "in", testsupport::PatternBytes(100000));
+    const auto gathered = testsupport::PatternBytes(3000, 2);
+    testsupport::TFileSizeLimit limit(1000);
+    TUntypedFile in;
+    in.Reset(dir / "in");
+    TUntypedFile out;
+    out.SetBufferSize(4096);
+    out.Rewrite(dir / "out");
+    ASSERT_EQ(out.BlockWrite(gathered.data(), 3000), 3000);
+    ASSERT_FALSE(out.Flush());
+    std::int64_t read = -1;
+    std::int64_t written = -1;
+    out.CopyFrom(in, 16384, read, written);
+    EXPECT_EQ(read, 16384);
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(MessageOf([&] { out.Close(); }), "Disk Full");
+    EXPECT_EQ(out.BytesWritten(), 1000);
+    EXPECT_EQ(testsupport::ReadFile(dir / "out"), Prefix(gathered, 1000));
 }
 
 INSTANTIATE_TEST_SUITE_P(, CopyFromAfterAShortWrite, ::testing::Values(false, true),
