@@ -46,7 +46,7 @@ void TFormJoin::ShowExistsNotice()
 
 void TFormJoin::ButtonInputFileClick()
 {
-    // The running join forms the name of every further piece from the chosen one.
+    // While a join runs the window shows the pieces and output it works on.
     if (RefuseWhileRunning())
         return;
     OpenDialog->SetTitle(QStringLiteral("Select the first input file"));

@@ -69,8 +69,8 @@ protected:
     }
 
 private:
-    // True from a start until the run has ended: what it uses must not change
-    // meanwhile, and it must not be started again.
+    // True from a start until the run has ended: meanwhile the window keeps
+    // showing the files of the run, and the run is not started again.
     bool FRunning = false;
     TSizing FSizing;
     QWidget* FWidthAnchor = nullptr;

@@ -43,7 +43,7 @@ void TFormSplit::DeclarePublished(TPublished& p)
 
 void TFormSplit::ButtonInputFileClick()
 {
-    // The running split forms every further piece name from the input.
+    // While a split runs the window shows the files it works on.
     if (RefuseWhileRunning())
         return;
     if (!ExecuteDialog(OpenDialog))
@@ -69,8 +69,7 @@ void TFormSplit::ButtonOutputFileClick()
 
 void TFormSplit::ButtonStartClick()
 {
-    // Refused before anything is stored: the running split reads its piece
-    // size on every block.
+    // Refused before anything is stored, so a refused start changes nothing.
     if (RefuseStartWhileRunning())
         return;
     TSplitUnits units;

@@ -82,7 +82,7 @@ struct TProbeParts {
     std::string Extra;
 };
 
-// The probe's description, from Parts.
+// The probe's description, made of the pieces that `parts` holds.
 std::string ProbeDescription(const TProbeParts& parts = {});
 // Registers Description as the probe's.
 void RegisterProbe(const std::string& description = ProbeDescription());
