@@ -250,9 +250,33 @@ std::string ExtractFileDir(const std::string& name)
     return path.size() > 1 ? path.substr(0, path.size() - 1) : path;
 }
 
-void Sleep(unsigned milliseconds)
+void TClock::Sleep(unsigned milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+namespace {
+
+TClock GRealClock;
+TClock* GClock = &GRealClock;
+
+}  // namespace
+
+TClock* SetClock(TClock* clock)
+{
+    TClock* old = GClock == &GRealClock ? nullptr : GClock;
+    GClock = clock ? clock : &GRealClock;
+    return old;
+}
+
+std::chrono::steady_clock::time_point SteadyNow()
+{
+    return GClock->Now();
+}
+
+void Sleep(unsigned milliseconds)
+{
+    GClock->Sleep(milliseconds);
 }
 
 int RunShell(const std::string& commandLine)

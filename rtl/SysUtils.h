@@ -1,7 +1,8 @@
 #pragma once
-// Exceptions, conversions, names, file-system helpers, sleep and the system
-// shell of the run-time layer.
+// Exceptions, conversions, names, file-system helpers, the clock and sleep,
+// and the system shell of the run-time layer.
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -105,6 +106,20 @@ std::string ExtractFilePath(const std::string& name);
 // The folder of a path without its closing slash (the root keeps it), or empty.
 std::string ExtractFileDir(const std::string& name);
 
+// A seam through which tests see the time pass: they read a clock of their
+// own and keep a sleep from waiting.
+class TClock {
+public:
+    virtual ~TClock() = default;
+    virtual std::chrono::steady_clock::time_point Now() { return std::chrono::steady_clock::now(); }
+    virtual void Sleep(unsigned milliseconds);
+};
+
+// Installs the clock (nullptr restores the real one); returns the previous one.
+TClock* SetClock(TClock* clock);
+
+// The time of the steady clock, for intervals.
+std::chrono::steady_clock::time_point SteadyNow();
 void Sleep(unsigned milliseconds);
 
 // Runs a command line through /bin/sh -c, in the program's environment and

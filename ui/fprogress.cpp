@@ -2,6 +2,7 @@
 
 #include "engine/classTolvaneMain.h"
 #include "engine/classTolvaneMessages.h"
+#include "rtl/SysUtils.h"
 #include "ui/widgetset/Application.h"
 #include "ui/widgetset/Dialogs.h"
 #include "ui/widgetset/Resources.h"
@@ -61,7 +62,7 @@ void TFormProgress::ShowProgress(const std::string& lStatusCaption, long double 
     std::chrono::steady_clock::time_point now;
     if (!handleEvents && ++FReportsSinceClock >= FClockStride) {
         FReportsSinceClock = 0;
-        now = std::chrono::steady_clock::now();
+        now = rtl::SteadyNow();
         handleEvents = now - FLastEvents >= EventInterval;
     }
     ++FReportsSinceEvents;
@@ -78,7 +79,7 @@ void TFormProgress::ShowProgress(const std::string& lStatusCaption, long double 
     if (appearing) {
         Show();
         FLastStatus.reset();  // showing set the status of its own
-        now = std::chrono::steady_clock::now();
+        now = rtl::SteadyNow();
     }
     if (handleEvents) {
         FLastEvents = now;

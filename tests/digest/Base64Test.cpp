@@ -1,4 +1,5 @@
 #include "digest/DGbase64.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Rfc4648, Base64Vectors,
                                            EncodeCase{"fo", "Zm8="}, EncodeCase{"foo", "Zm9v"},
                                            EncodeCase{"foob", "Zm9vYg=="},
                                            EncodeCase{"fooba", "Zm9vYmE="},
-                                           EncodeCase{"foobar", "Zm9vYmFy"}));
+                                           EncodeCase{"foobar", "Zm9vYmFy"}),
+                         testsupport::NamedBy([](const EncodeCase& c) { return std::string(c.plain); }));
 
 TEST(Base64, UsesTheWholeAlphabetInOrder)
 {
@@ -152,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Characters outside the alphabet count as 0 and keep their place.
         DecodeCase{"outside the alphabet", "*A\nA", {0x00, 0x00, 0x00}},
         DecodeCase{"high bytes", "\xFF\x80Zm", {0x00, 0x06, 0x66}},
-        DecodeCase{"line break is a character of the group", "Zm9v\nZm9v", B("foo\x01\x99\xbd")}));
+        DecodeCase{"line break is a character of the group", "Zm9v\nZm9v", B("foo\x01\x99\xbd")}),
+                         testsupport::NamedBy([](const DecodeCase& c) { return std::string(c.name); }));
 
 TEST(Base64Short, EncodingStopsAt255Characters)
 {

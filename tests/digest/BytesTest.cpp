@@ -1,4 +1,5 @@
 #include "digest/DGbase.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,7 @@ TEST_P(FillRoutines, WriteExactlyAPositiveCount)
 
 INSTANTIATE_TEST_SUITE_P(Counts, FillRoutines,
                          ::testing::Values(FillCase{-5, 0}, FillCase{-1, 0}, FillCase{0, 0},
-                                           FillCase{1, 1}, FillCase{10, 10}));
+                                           FillCase{1, 1}, FillCase{10, 10}),
+                         testsupport::NamedBy([](const FillCase& c) { return testsupport::Words("Count", c.count); }));
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "digest/DGbase64.h"
 #include "digest/DGmd5.h"
 #include "tests/digest/CountingStream.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -201,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeySizeCase{"max 256", CipherClassOf<TCipher256>(), 252, true},
                       KeySizeCase{"max 256", CipherClassOf<TCipher256>(), 260, false},
                       KeySizeCase{"max 256", CipherClassOf<TCipher256>(), 0, false},
-                      KeySizeCase{"max 256", CipherClassOf<TCipher256>(), 0xFFFFFFFCu, false}));
+                      KeySizeCase{"max 256", CipherClassOf<TCipher256>(), 0xFFFFFFFCu, false}),
+    testsupport::NamedBy([](const KeySizeCase& c) { return testsupport::Words(c.name, c.size); }));
 
 TEST(CipherInit, ARefusedSizeLeavesAnInitialisedObjectUninitialised)
 {
@@ -274,7 +276,10 @@ TEST_P(CipherHashedKeySize, InitGetsTheDigestAndTheSmallerSize)
 INSTANTIATE_TEST_SUITE_P(Maxima, CipherHashedKeySize,
                          ::testing::Values(HashedKeyCase{CipherClassOf<TCipher448>(), 128},
                                            HashedKeyCase{CipherClassOf<TCipher128>(), 128},
-                                           HashedKeyCase{CipherClassOf<TCipher64>(), 64}));
+                                           HashedKeyCase{CipherClassOf<TCipher64>(), 64}),
+                         testsupport::NamedBy([](const HashedKeyCase& c) {
+                             return testsupport::Words("Max", c.cls->GetMaxKeySize());
+                         }));
 
 TEST(CipherHashedKey, CreatesTheHashWithTheCipherAsOwnerAndFreesIt)
 {
@@ -394,7 +399,10 @@ INSTANTIATE_TEST_SUITE_P(
                       StreamCase{20000, 20000, {8192, 8192, 3616}, {8192, 8192, 3616}},
                       StreamCase{30000, 20000, {8192, 8192, 3616}, {8192, 8192, 3616}},
                       StreamCase{100, 20000, {8192, 8192, 3616}, {100, 0, 0}},
-                      StreamCase{9000, 20000, {8192, 8192, 3616}, {8192, 808, 0}}));
+                      StreamCase{9000, 20000, {8192, 8192, 3616}, {8192, 808, 0}}),
+                         testsupport::NamedBy([](const StreamCase& c) {
+                             return testsupport::Words("Input", c.inputBytes, "Count", c.count);
+                         }));
 
 struct StringCase {
     std::size_t length;
@@ -429,7 +437,10 @@ TEST_P(CipherString, EncryptsThenEncodesAtMost255Characters)
 INSTANTIATE_TEST_SUITE_P(Lengths, CipherString,
                          ::testing::Values(StringCase{0, 0, 0}, StringCase{3, 4, 3},
                                            StringCase{189, 252, 189}, StringCase{190, 255, 189},
-                                           StringCase{300, 255, 189}));
+                                           StringCase{300, 255, 189}),
+                         testsupport::NamedBy([](const StringCase& c) {
+                             return testsupport::Words("Length", c.length);
+                         }));
 
 TEST(CipherString, DecryptReadsOnlyTheFirst255Characters)
 {
@@ -439,6 +450,19 @@ TEST(CipherString, DecryptReadsOnlyTheFirst255Characters)
     EXPECT_EQ(decoded.size(), 189u);
     EXPECT_EQ(cipher.Decrypts, std::vector<std::uint32_t>{189});
     EXPECT_EQ(decoded, std::string(189, static_cast<char>(kMask)));
+}
+
+// A mode's name, for the names of cases; a value that is no mode by its number.
+std::string ModeName(std::uint8_t mode)
+{
+    switch (mode) {
+    case cmCBC: return "CBC";
+    case cmCFB8bit: return "CFB8bit";
+    case cmCFBblock: return "CFBblock";
+    case cmOFB: return "OFB";
+    case cmCTR: return "CTR";
+    default: return testsupport::Words("Mode", static_cast<int>(mode));
+    }
 }
 
 class BlockCipherString : public ::testing::TestWithParam<TDG_ciphermode> {};
@@ -452,7 +476,8 @@ TEST_P(BlockCipherString, AlwaysUsesTheCfb8bitPair)
     EXPECT_EQ(c.Calls, (std::vector<std::string>{"EncryptCFB8bit", "DecryptCFB8bit"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, BlockCipherString, ::testing::Values(cmCBC, cmCFB8bit, cmCTR));
+INSTANTIATE_TEST_SUITE_P(Modes, BlockCipherString, ::testing::Values(cmCBC, cmCFB8bit, cmCTR),
+                         testsupport::NamedBy(ModeName));
 
 struct RouteCase {
     std::uint8_t mode;
@@ -487,7 +512,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RouteCase{cmCFBblock, "EncryptCFBblock", "DecryptCFBblock"},
                       RouteCase{cmOFB, "EncryptOFB", "DecryptOFB"},
                       RouteCase{cmCTR, "EncryptCTR", "DecryptCTR"},
-                      RouteCase{5, nullptr, nullptr}, RouteCase{255, nullptr, nullptr}));
+                      RouteCase{5, nullptr, nullptr}, RouteCase{255, nullptr, nullptr}),
+                         testsupport::NamedBy([](const RouteCase& c) { return ModeName(c.mode); }));
 
 TEST(CipherBase, OperationsRunOnAnUninitialisedObjectAndChangeNothing)
 {

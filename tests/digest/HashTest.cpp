@@ -1,6 +1,7 @@
 #include "digest/DGbase.h"
 #include "digest/DGmd5.h"
 #include "tests/digest/CountingStream.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -174,7 +175,8 @@ TEST_P(WipeOnDestroy, WipesOnlyAnInitialisedObjectAndOnlyOnce)
 INSTANTIATE_TEST_SUITE_P(States, WipeOnDestroy,
                          ::testing::Values(WipeCase{"never initialised", false, false, 0},
                                            WipeCase{"between Init and Final", true, false, 1},
-                                           WipeCase{"after Final", true, true, 0}));
+                                           WipeCase{"after Final", true, true, 0}),
+                         testsupport::NamedBy([](const WipeCase& c) { return std::string(c.name); }));
 
 TEST(WipeOnDestroy, LeavesNoMessageBytesInTheObjectsMemory)
 {
@@ -224,7 +226,10 @@ INSTANTIATE_TEST_SUITE_P(
                       StreamCase{10000, 8193, {8192, 1}, {8192, 1}},
                       StreamCase{10000, 0, {}, {}},
                       StreamCase{20000, 20000, {8192, 8192, 3616}, {8192, 8192, 3616}},
-                      StreamCase{100, 20000, {8192, 8192, 3616}, {100, 0, 0}}));
+                      StreamCase{100, 20000, {8192, 8192, 3616}, {100, 0, 0}}),
+                         testsupport::NamedBy([](const StreamCase& c) {
+                             return testsupport::Words("Input", c.streamBytes, "Count", c.count);
+                         }));
 
 TEST(UpdateStreamUninitialised, CountZeroTouchesNothingAndOthersReadOneChunkThenRaise)
 {

@@ -1,4 +1,5 @@
 #include "digest/DGmd5.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -112,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "d174ab98d277d9f5a5611c2c9f419d9f"},
         VectorCase{"1234567890123456789012345678901234567890"
                    "1234567890123456789012345678901234567890",
-                   "57edf4a22be3c955ac49da2e2107b67a"}));
+                   "57edf4a22be3c955ac49da2e2107b67a"}),
+    testsupport::NamedBy([](const VectorCase& c) { return std::string(c.message); }));
 
 TEST(Md5, InitThenFinalGivesTheEmptyMessageDigest)
 {
@@ -178,7 +180,10 @@ INSTANTIATE_TEST_SUITE_P(Lengths, Md5Boundary,
                          ::testing::Values(BoundaryCase{55, 55}, BoundaryCase{56, 56},
                                            BoundaryCase{63, 63}, BoundaryCase{64, 0},
                                            BoundaryCase{65, 1}, BoundaryCase{119, 55},
-                                           BoundaryCase{120, 56}, BoundaryCase{128, 0}));
+                                           BoundaryCase{120, 56}, BoundaryCase{128, 0}),
+                         testsupport::NamedBy([](const BoundaryCase& c) {
+                             return testsupport::Words("Length", c.length);
+                         }));
 
 class Md5Pieces : public ::testing::TestWithParam<std::vector<std::uint32_t>> {};
 
@@ -206,7 +211,14 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Md5Pieces,
                                            std::vector<std::uint32_t>{64},
                                            std::vector<std::uint32_t>{65},
                                            std::vector<std::uint32_t>{1, 0, 63, 0, 0, 64, 65},
-                                           std::vector<std::uint32_t>{0, 7, 0, 130}));
+                                           std::vector<std::uint32_t>{0, 7, 0, 130}),
+                         testsupport::NamedBy([](const std::vector<std::uint32_t>& sizes) {
+                             std::ostringstream name;
+                             name << "Pieces";
+                             for (const std::uint32_t size : sizes)
+                                 name << '_' << size;
+                             return name.str();
+                         }));
 
 TEST(Md5, UnusedObjectRefusesUpdateAndFinal)
 {

@@ -3,6 +3,7 @@
 #include "engine/classTolvaneMain.h"
 #include "rtl/SysUtils.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SizeCase{1, {0.0L}, 1}, SizeCase{1024, {0.0L, 1.0L}, 2},
                       SizeCase{1500, {0.0L, 1024.0L / 1500.0L}, 2},
                       SizeCase{3072, {0.0L, 1.0L / 3, 2.0L / 3, 1.0L}, 4},
-                      SizeCase{5000, {0.0L, 1024.0L / 5000, 2048.0L / 5000, 3072.0L / 5000, 4096.0L / 5000}, 5}));
+                      SizeCase{5000, {0.0L, 1024.0L / 5000, 2048.0L / 5000, 3072.0L / 5000, 4096.0L / 5000}, 5}),
+    testsupport::NamedBy([](const SizeCase& c) { return testsupport::Words("Bytes", c.size); }));
 
 TEST_F(ChecksumTest, TextIsThirtyTwoUpperCaseHexDigits)
 {
@@ -244,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"open for the run refused", TScriptedFaults::kOpenRead, EACCES, 2, "Access denied", false},
         FaultCase{"first read fails", TScriptedFaults::kRead, EIO, 1, "Disk read error", true},
         FaultCase{"third read fails", TScriptedFaults::kRead, EIO, 3, "Disk read error", true},
-        FaultCase{"closing after the run fails", TScriptedFaults::kClose, EIO, 2, "Disk read error", true}));
+        FaultCase{"closing after the run fails", TScriptedFaults::kClose, EIO, 2, "Disk read error", true}),
+                         testsupport::NamedBy([](const FaultCase& c) { return std::string(c.name); }));
 
 TEST_F(ChecksumTest, ReadFailureWinsOverAFailingClose)
 {

@@ -3,6 +3,7 @@
 #include "rtl/Files.h"
 #include "rtl/SysUtils.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -275,7 +276,8 @@ TEST_P(CompareMissingFile, RaisesFileNotFoundAndKeepsTheEarlierResult)
     EXPECT_TRUE(Reports.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(, CompareMissingFile, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(, CompareMissingFile, ::testing::Values(1, 2),
+                         testsupport::NamedBy([](int file) { return testsupport::Words("File", file); }));
 
 struct FaultCase {
     const char* name;
@@ -345,7 +347,8 @@ TEST_P(CompareLongName, ANameLongerThan255BytesIsRefusedBeforeAnyFileIsOpened)
     EXPECT_EQ(Compare().CompareResult, kEarlierResult);
 }
 
-INSTANTIATE_TEST_SUITE_P(, CompareLongName, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(, CompareLongName, ::testing::Values(1, 2),
+                         testsupport::NamedBy([](int file) { return testsupport::Words("File", file); }));
 
 TEST_F(CompareTest, ALateDifferenceBeyond4GiBHasItsExactOffset)
 {

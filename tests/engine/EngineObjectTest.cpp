@@ -3,22 +3,18 @@
 #include "engine/classTolvaneMessages.h"
 #include "engine/classTolvaneUtils.h"
 #include "rtl/SysUtils.h"
+#include "tests/support/CaseNames.h"
+#include "tests/support/TestClock.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-long long MillisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
+using testsupport::TTestClock;
 
 struct ProcessMessagesHook {
     explicit ProcessMessagesHook(std::function<void()> f) { TTolvane::ProcessMessages = std::move(f); }
@@ -96,31 +92,37 @@ TEST_P(WaitWhilePausedReturnsAtOnce, WithoutSleepingOrProcessingEvents)
     TTolvane engine;
     engine.Paused = GetParam().paused;
     engine.Cancelled = GetParam().cancelled;
+    TTestClock clock;
     int calls = 0;
     ProcessMessagesHook hook([&] { ++calls; });
-    const auto start = Clock::now();
     engine.WaitWhilePaused();
-    EXPECT_LT(MillisecondsSince(start), 50);
+    EXPECT_TRUE(clock.Sleeps.empty());
     EXPECT_EQ(calls, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, WaitWhilePausedReturnsAtOnce,
                          ::testing::Values(PauseCase{false, false}, PauseCase{false, true},
-                                           PauseCase{true, true}));
+                                           PauseCase{true, true}),
+                         testsupport::NamedBy([](const PauseCase& c) {
+                             return testsupport::Words(c.paused ? "Paused" : "Running",
+                                                       c.cancelled ? "Cancelled" : "NotCancelled");
+                         }));
 
 TEST(WaitWhilePaused, HoldsUntilResumedFromTheEventProcessing)
 {
     TTolvane engine;
     engine.Paused = true;
-    int calls = 0;
+    TTestClock clock;
+    std::vector<std::size_t> sleptBeforePass;
     ProcessMessagesHook hook([&] {
-        if (++calls == 3)
+        sleptBeforePass.push_back(clock.Sleeps.size());
+        if (sleptBeforePass.size() == 3)
             engine.Paused = false;  // the Resume click
     });
-    const auto start = Clock::now();
     engine.WaitWhilePaused();
-    EXPECT_EQ(calls, 3);
-    EXPECT_GE(MillisecondsSince(start), 290);  // one 100 ms sleep before each pass
+    // One 100 ms sleep before each pass.
+    EXPECT_EQ(sleptBeforePass, (std::vector<std::size_t>{1, 2, 3}));
+    EXPECT_EQ(clock.Sleeps, (std::vector<unsigned>{100, 100, 100}));
     EXPECT_TRUE(engine.Paused == false);
 }
 

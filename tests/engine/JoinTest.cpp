@@ -4,6 +4,7 @@
 #include "engine/classTolvaneUtils.h"
 #include "rtl/SysUtils.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +98,8 @@ TEST_P(JoinChosenPiece, JoinsTheWholeSetInNumberOrder)
         EXPECT_EQ(s, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(, JoinChosenPiece, ::testing::Values(1, 3, 5));
+INSTANTIATE_TEST_SUITE_P(, JoinChosenPiece, ::testing::Values(1, 3, 5),
+                         testsupport::NamedBy([](int piece) { return testsupport::Words("Piece", piece); }));
 
 TEST_F(JoinTest, StopsAtTheFirstMissingNumber)
 {
@@ -358,7 +360,10 @@ INSTANTIATE_TEST_SUITE_P(, JoinRoundTrip,
                                            RoundTripCase{1024, 1}, RoundTripCase{5000, 2},
                                            RoundTripCase{16384, 16}, RoundTripCase{16385, 16},
                                            RoundTripCase{65536, 32}, RoundTripCase{100000, 1},
-                                           RoundTripCase{100000, 16}, RoundTripCase{200001, 3}));
+                                           RoundTripCase{100000, 16}, RoundTripCase{200001, 3}),
+                         testsupport::NamedBy([](const RoundTripCase& c) {
+                             return testsupport::Words("Bytes", c.size, "Kilobytes", c.splitSize);
+                         }));
 
 TEST_F(JoinTest, WithoutPieceOneNoOutputIsCreated)
 {
@@ -529,7 +534,8 @@ TEST_P(JoinFullDrive, ReportsTheFullDestinationAndKeepsWhatFitted)
     ExpectPiecesUnchanged(x, pieces);
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, JoinFullDrive, ::testing::Values(1500000u, 2500000u));
+INSTANTIATE_TEST_SUITE_P(Limits, JoinFullDrive, ::testing::Values(1500000u, 2500000u),
+                         testsupport::NamedBy([](unsigned limit) { return testsupport::Words("Limit", limit); }));
 
 }  // namespace
 

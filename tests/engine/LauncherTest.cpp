@@ -3,14 +3,13 @@
 
 #include "engine/classTolvaneUtils.h"
 #include "tests/support/FakeCommands.h"
+#include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -19,6 +18,7 @@ namespace {
 using testsupport::Exists;
 using testsupport::ReadLines;
 using testsupport::TTempDir;
+using testsupport::WriteFile;
 using testsupport::WriteScript;
 
 struct TStart {
@@ -36,22 +36,27 @@ protected:
 
     void TearDown() override { TolvaneBrowserAlternativesPath = FOldAlternatives; }
 
-    // A browser that records its $0 and its arguments, then waits Seconds.
-    void Browser(const std::string& name, int seconds = 0)
+    // A browser that records its $0 and its arguments. A held one then runs
+    // until the file "release" appears and notes how it ended: "released", or
+    // "gave-up" after two minutes.
+    void Browser(const std::string& name, bool held = false)
     {
+        const std::string hold = "n=0\nwhile [ ! -e " + Dir / "release" + " ] && [ $n -lt 1200 ]; do\n" +
+                                 "  /bin/sleep 0.1; n=$((n + 1))\ndone\n" + "if [ -e " + Dir / "release" +
+                                 " ]; then : > " + Dir / "released" + "; else : > " + Dir / "gave-up" +
+                                 "; fi\n";
         WriteScript(name, "{ echo \"$0\"; for a in \"$@\"; do echo \"arg:$a\"; done; echo --; } >> " +
-                              Dir / "browsers.log" + "\n" +
-                              (seconds ? "/bin/sleep " + std::to_string(seconds) + "\n" : ""));
+                              Dir / "browsers.log" + "\n" + (held ? hold : ""));
     }
 
     // The commands that `which` was asked for, in order.
     std::vector<std::string> Asked() const { return ReadLines(Dir / "which.log"); }
 
-    // The browsers started so far, waiting up to five seconds for Count.
+    // The browsers started so far, waiting generously for Count.
     std::vector<TStart> Started(std::size_t count) const
     {
         std::vector<TStart> starts;
-        for (int i = 0; i < 500; ++i) {
+        testsupport::WaitUntil([&] {
             starts.clear();
             TStart current;
             bool open = false;
@@ -67,10 +72,8 @@ protected:
                     current.Args.push_back(line.substr(4));
                 }
             }
-            if (starts.size() >= count)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+            return starts.size() >= count;
+        });
         return starts;
     }
 
@@ -183,11 +186,14 @@ TEST_F(TLauncherTest, WithoutWhichOnlyTheAlternativesLinkCanBeFound)
 
 TEST_F(TLauncherTest, TheCallDoesNotWaitForTheBrowser)
 {
-    Browser(Bin + "/xdg-open", 3);
-    const auto begin = std::chrono::steady_clock::now();
+    Browser(Bin + "/xdg-open", true);
     EXPECT_TRUE(TTolvaneUtils::OpenURL("https://www.tolvane.example"));
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
+    // Back while the browser still runs: a call that waited would have
+    // outlasted its two minutes.
+    EXPECT_FALSE(Exists(Dir / "gave-up"));
     EXPECT_EQ(Started(1).size(), 1u);
+    WriteFile(Dir / "release", std::string());
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return Exists(Dir / "released"); }));
 }
 
 TEST_F(TLauncherTest, EveryCallProbesAfresh)

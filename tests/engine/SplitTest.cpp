@@ -4,6 +4,7 @@
 #include "engine/classTolvaneUtils.h"
 #include "rtl/SysUtils.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +124,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{1, 2, {1}, 1},                   // one byte, one report
                       SplitCase{1500, 4, {1500}, 2},             // smaller than a piece
                       SplitCase{6144, 3, {3072, 3072}, 7},
-                      SplitCase{10000, 1, {1024, 1024, 1024, 1024, 1024, 1024, 1024, 1024, 1024, 784}, 10}));
+                      SplitCase{10000, 1, {1024, 1024, 1024, 1024, 1024, 1024, 1024, 1024, 1024, 784}, 10}),
+    testsupport::NamedBy([](const SplitCase& c) {
+        return testsupport::Words("Bytes", c.size, "Kilobytes", c.splitSize);
+    }));
 
 TEST_F(SplitTest, ExactMultipleEndsOnAFullReportAndRemembersTheDeletedTrailingPiece)
 {
@@ -235,7 +239,8 @@ TEST_P(SplitCancel, LeavesNoPieceOfTheRunAndTheInputUntouched)
 
 // Report 2 comes before the block that fills piece 1: that block is written
 // and piece 2 created empty, and both go with the rest.
-INSTANTIATE_TEST_SUITE_P(AtReport, SplitCancel, ::testing::Values(1, 2, 3, 6, 11));
+INSTANTIATE_TEST_SUITE_P(AtReport, SplitCancel, ::testing::Values(1, 2, 3, 6, 11),
+                         testsupport::NamedBy([](int report) { return testsupport::Words("Report", report); }));
 
 TEST_F(SplitTest, CancelBeforeTheFillingBlockCreatesTheNextPieceAndDeletesIt)
 {
@@ -366,7 +371,10 @@ TEST_P(SplitFullDrive, ReportsTheFullDriveAndKeepsThePiecesWrittenSoFar)
 INSTANTIATE_TEST_SUITE_P(Limits, SplitFullDrive,
                          ::testing::Values(FullDriveCase{2048, 1500000, {1500000}},
                                            FullDriveCase{1536, 1200000, {1200000}},
-                                           FullDriveCase{4096, 2300000, {2300000}}));
+                                           FullDriveCase{4096, 2300000, {2300000}}),
+                         testsupport::NamedBy([](const FullDriveCase& c) {
+                             return testsupport::Words("Kilobytes", c.splitSize, "Limit", c.limit);
+                         }));
 
 TEST_F(SplitTest, FolderWherePieceShouldBe)
 {
@@ -453,7 +461,8 @@ TEST_P(SplitFullAtSecondPiece, DeletesThePieceOnlyWhenNoByteReachedIt)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Room, SplitFullAtSecondPiece, ::testing::Values(0u, 1000u));
+INSTANTIATE_TEST_SUITE_P(Room, SplitFullAtSecondPiece, ::testing::Values(0u, 1000u),
+                         testsupport::NamedBy([](unsigned room) { return testsupport::Words("Room", room); }));
 
 void Link(const std::string& target, const std::string& name, bool symbolic)
 {

@@ -1,6 +1,7 @@
 #include "engine/classTolvaneMain.h"
 #include "engine/classTolvaneUtils.h"
 #include "rtl/SysUtils.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(Names, RemoveExtensionTest,
                                            NameCase{"/data/film", "/data/film"},
                                            NameCase{"/data/my.dir/film", "/data/my"},
                                            NameCase{".001", ""}, NameCase{"/data/.001", "/data/"},
-                                           NameCase{"", ""}, NameCase{"a.", "a"}));
+                                           NameCase{"", ""}, NameCase{"a.", "a"}),
+                         testsupport::NamedBy([](const NameCase& c) { return c.input; }));
 
 class IncludeTrailingSlashTest : public ::testing::TestWithParam<NameCase> {};
 
@@ -43,7 +45,8 @@ TEST_P(IncludeTrailingSlashTest, AddsOneSlashUnlessThere)
 
 INSTANTIATE_TEST_SUITE_P(Folders, IncludeTrailingSlashTest,
                          ::testing::Values(NameCase{"", ""}, NameCase{"/tmp", "/tmp/"},
-                                           NameCase{"/tmp/", "/tmp/"}, NameCase{"/", "/"}));
+                                           NameCase{"/tmp/", "/tmp/"}, NameCase{"/", "/"}),
+                         testsupport::NamedBy([](const NameCase& c) { return c.input; }));
 
 struct SuffixCase {
     int number;
@@ -62,7 +65,10 @@ INSTANTIATE_TEST_SUITE_P(Numbers, PieceNumberSuffixTest,
                                            SuffixCase{10, ".010"}, SuffixCase{12, ".012"},
                                            SuffixCase{999, ".999"}, SuffixCase{1000, ".1000"},
                                            SuffixCase{12345, ".12345"},
-                                           SuffixCase{2147483647, ".2147483647"}));
+                                           SuffixCase{2147483647, ".2147483647"}),
+                         testsupport::NamedBy([](const SuffixCase& c) {
+                             return testsupport::Words("Number", c.number);
+                         }));
 
 TEST(PieceNames, AddAndReplaceKeepTheOtherExtensions)
 {
@@ -76,6 +82,16 @@ struct SizeCase {
     TSplitUnits units;
     long long kilobytes;  // 0: "Invalid split file size"; -1: "Split file size is too large"
 };
+
+const char* UnitName(TSplitUnits units)
+{
+    switch (units) {
+    case uKilobytes: return "Kilobytes";
+    case uMegabytes: return "Megabytes";
+    case uGigabytes: return "Gigabytes";
+    }
+    return "NoUnit";
+}
 
 class ParseSplitSizeTest : public ::testing::TestWithParam<SizeCase> {
 protected:
@@ -112,7 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"2147483648", uKilobytes, 0}, SizeCase{"2147483648", uGigabytes, 0},
         SizeCase{"2MB", uMegabytes, 0}, SizeCase{"99999999999999999999", uKilobytes, 0},
         SizeCase{"2097152", uMegabytes, -1}, SizeCase{"2048", uGigabytes, -1},
-        SizeCase{"2147483647", uGigabytes, -1}));
+        SizeCase{"2147483647", uGigabytes, -1}),
+    testsupport::NamedBy([](const SizeCase& c) {
+        return testsupport::Words(testsupport::CaseName(c.text), UnitName(c.units));
+    }));
 
 TEST(GetFileSize, MeasuresFilesOfAnySize)
 {

@@ -1,19 +1,18 @@
 // The built programs under a file-size limit (ulimit -f): a write past it
 // must fail like a full drive, not end the process with SIGXFSZ.
 
+#include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -125,12 +124,7 @@ TEST(ProgramUnderFileSizeLimit, IgnoresTheSignalFromStartUp)
         GTEST_SKIP() << "built without the windows";
     TTempDir dir;
     const pid_t pid = Start(TOLVANE_PROGRAM, {}, RLIM_INFINITY, dir / "stderr");
-    bool ignores = false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!ignores && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ignores = IgnoresFileSizeSignal(pid);
-    }
+    const bool ignores = testsupport::WaitUntil([&] { return IgnoresFileSizeSignal(pid); });
     ::kill(pid, SIGKILL);
     WaitFor(pid);
     EXPECT_TRUE(ignores) << TextOf(dir / "stderr");

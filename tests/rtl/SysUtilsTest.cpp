@@ -1,5 +1,6 @@
 #include "rtl/Files.h"
 #include "rtl/SysUtils.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"0x", false, 0}, ParseCase{"%", false, 0}, ParseCase{"2 ", false, 0},
         ParseCase{"1.5", false, 0}, ParseCase{"2MB", false, 0}, ParseCase{"%102", false, 0},
         ParseCase{"&8", false, 0}, ParseCase{"12a", false, 0}, ParseCase{"+-1", false, 0},
-        ParseCase{"$-1", false, 0}, ParseCase{"1 2", false, 0}));
+        ParseCase{"$-1", false, 0}, ParseCase{"1 2", false, 0}),
+    testsupport::NamedBy([](const ParseCase& c) { return testsupport::Words("Text", testsupport::CaseName(c.text)); }));
 
 TEST(StrToInt64Def, GivesTheDefaultForUnreadableText)
 {
@@ -143,7 +145,10 @@ INSTANTIATE_TEST_SUITE_P(Commands, RunShellTest,
                          ::testing::Values(ShellCase{"exit 0", true, 0}, ShellCase{"exit 3", true, 3},
                                            ShellCase{"kill -9 $$", false, 9},
                                            // The whole line reaches the shell as one command line.
-                                           ShellCase{"test \"a b\" = 'a b' && exit 5", true, 5}));
+                                           ShellCase{"test \"a b\" = 'a b' && exit 5", true, 5}),
+                         testsupport::NamedBy([](const ShellCase& c) {
+                             return testsupport::Words(c.exited ? "Exit" : "Signal", c.code);
+                         }));
 
 TEST(RunShell, RunsInTheProgramsEnvironment)
 {
@@ -183,7 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"https://a.example/'", false}, AddressCase{"https://a\"b", false},
                       AddressCase{"https://a.example>out", false}, AddressCase{"https://a.example\nid", false},
                       AddressCase{"", false}, AddressCase{"--new-window", false},
-                      AddressCase{"https://a.example/\xc3\xa9", false}));
+                      AddressCase{"https://a.example/\xc3\xa9", false}),
+                         testsupport::NamedBy([](const AddressCase& c) { return std::string(c.address); }));
 
 // In a child that starts with the signal's default, so the test process
 // itself is never at risk.

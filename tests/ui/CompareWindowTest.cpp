@@ -4,6 +4,7 @@
 #include "engine/classCompare.h"
 #include "engine/classTolvaneMain.h"
 #include "rtl/SysUtils.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/TestFiles.h"
 #include "tests/ui/support/OperationWindowTest.h"
 #include "ui/fchecksum.h"
@@ -108,7 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Files are not equal at position h7FFFFFFFFFFFFFFF"},
                     TOutcomeCase{true, -1, "Operation cancelled"},
                     TOutcomeCase{true, -2, "Operation cancelled"},
-                    TOutcomeCase{true, 5, "Operation cancelled"}));
+                    TOutcomeCase{true, 5, "Operation cancelled"}),
+    testsupport::NamedBy([](const TOutcomeCase& c) {
+        return testsupport::Words(c.Cancelled ? "Cancelled" : "Done", c.CompareResult);
+    }));
 
 struct TFilesCase {
     const char* Name;

@@ -2,6 +2,8 @@
 // Pause/Resume and Cancel during a run.
 
 #include "engine/classTolvaneMain.h"
+#include "tests/support/CaseNames.h"
+#include "tests/support/TestClock.h"
 #include "tests/ui/support/FakeRun.h"
 #include "tests/ui/support/WindowTest.h"
 #include "ui/fmain.h"
@@ -55,7 +57,10 @@ INSTANTIATE_TEST_SUITE_P(Fractions, TPercentTest,
                                          TPercent{0.625L, 62}, TPercent{0.874L, 87}, TPercent{0.999L, 100},
                                          TPercent{1.0L, 100}, TPercent{1.5L, 100}, TPercent{-0.2L, 0},
                                          TPercent{-0.004L, 0}, TPercent{std::numeric_limits<long double>::quiet_NaN(), 0}, TPercent{kInf, 0},
-                                         TPercent{-kInf, 0}, TPercent{1e30L, 100}, TPercent{-1e30L, 0}));
+                                         TPercent{-kInf, 0}, TPercent{1e30L, 100}, TPercent{-1e30L, 0}),
+                         testsupport::NamedBy([](const TPercent& p) {
+                             return testsupport::Words("Fraction", static_cast<double>(p.Fraction));
+                         }));
 
 TEST_F(TProgressTest, AnUnchangedPercentageLeavesTheLabelUntouched)
 {
@@ -333,8 +338,8 @@ TEST_F(TProgressPaceTest, QuickReportsHandleEventsOnlyAboutEveryInterval)
     counter.setInterval(0);
     QObject::connect(&counter, &QTimer::timeout, [&] { ++passes; });
     counter.start();
-    QElapsedTimer clock;
-    clock.start();
+    testsupport::TTestClock clock;
+    const auto reportTakes = std::chrono::microseconds(10);
 
     FormProgress->ShowProgress("", 0);
     const int onShowing = passes;
@@ -344,6 +349,7 @@ TEST_F(TProgressPaceTest, QuickReportsHandleEventsOnlyAboutEveryInterval)
     // both of its edges.
     for (int step = 1; step <= 2 * 16384; ++step) {
         const int i = step <= 16384 ? step : 2 * 16384 - step;
+        clock.Advance(reportTakes);
         FormProgress->ShowProgress("", static_cast<long double>(i) / 16384);
         // The bar follows every report: 100 i / 16384 percent, halves to even.
         const int whole = 100 * i / 16384;
@@ -351,43 +357,46 @@ TEST_F(TProgressPaceTest, QuickReportsHandleEventsOnlyAboutEveryInterval)
         const int expected = rest > 8192 || (rest == 8192 && whole % 2 == 1) ? whole + 1 : whole;
         wrongBar += FormProgress->ProgressBar->Position() != expected;
     }
-    const qint64 ms = clock.elapsed();
     EXPECT_EQ(wrongBar, 0);
 
+    // 327 ms of reports: events once an interval, and late by a few reports
+    // at most, as the clock is read only every few of them.
+    const int intervals = 2 * 16384 * reportTakes / std::chrono::milliseconds(10);
     EXPECT_EQ(onShowing, 1);  // the report that shows the window handles events
-    EXPECT_LE(passes, onShowing + ms / 10 + 1);
-    EXPECT_LT(passes, 1000);
+    EXPECT_LE(passes, onShowing + intervals);
+    EXPECT_GE(passes, onShowing + intervals * 9 / 10);
     EXPECT_EQ(FormProgress->LabelProgress->Caption(), QString("0%"));
 }
 
-TEST_F(TProgressPaceTest, APauseClickIsStillAnsweredWithin100Milliseconds)
+TEST_F(TProgressPaceTest, AClickAmidSlowReportsIsAnsweredAfterAnInterval)
 {
+    testsupport::TTestClock clock;
+    const auto reportTakes = std::chrono::microseconds(200);  // as reading a disk does
     TFakeRun run;
     run.Blocks = 100000;
-    QElapsedTimer sincePosted;
-    qint64 answeredAfter = -1;
+    std::chrono::steady_clock::time_point posted;
+    std::chrono::steady_clock::duration answeredAfter{-1};
+    int answeredAt = -1;
     run.BeforeReport = [&](int i) {
         if (i == 3) {
-            sincePosted.start();
+            posted = clock.Now();
             At(0, [&] {
-                answeredAfter = sincePosted.elapsed();
+                answeredAfter = clock.Now() - posted;
+                answeredAt = run.Done;  // during the report of that block
                 Dialogs.AnswerBox(mrYes);
                 Click(FormProgress->ButtonCancel);
             });
         }
-        if (answeredAfter < 0 && i > 3) {
-            // A block that takes some time, as reading a disk does.
-            QElapsedTimer block;
-            block.start();
-            while (block.nsecsElapsed() < 200000) {
-            }
-        }
+        if (answeredAt < 0 && i > 3)
+            clock.Advance(reportTakes);
     };
     run.ExecuteUnderProgress();
-    ASSERT_GE(answeredAfter, 0);
-    EXPECT_LT(answeredAfter, 100);
+    ASSERT_GE(answeredAt, 0);
+    // At the first report after an interval, not some hundred reports later.
+    EXPECT_GE(answeredAfter, TFormProgress::EventInterval);
+    EXPECT_LE(answeredAfter, TFormProgress::EventInterval + 2 * reportTakes);
     EXPECT_TRUE(TolvaneEngine->Cancelled);
-    EXPECT_LT(run.Done, 1000);
+    EXPECT_EQ(run.Done, answeredAt + 1);
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
 #include "tests/ui/support/FakeBrowser.h"
 
 #include "engine/classTolvaneUtils.h"
-
-#include <chrono>
-#include <thread>
+#include "tests/support/TestClock.h"
 
 namespace testsupport {
 
@@ -23,12 +21,10 @@ TFakeBrowser::~TFakeBrowser()
 std::vector<std::string> TFakeBrowser::Opened(std::size_t Count) const
 {
     std::vector<std::string> opened;
-    for (int i = 0; i < 500; ++i) {
+    WaitUntil([&] {
         opened = testsupport::ReadLines(FDir / "opened.log");
-        if (opened.size() >= Count)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return opened.size() >= Count;
+    });
     return opened;
 }
 

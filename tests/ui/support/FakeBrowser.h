@@ -18,7 +18,7 @@ public:
     TFakeBrowser(const TFakeBrowser&) = delete;
     TFakeBrowser& operator=(const TFakeBrowser&) = delete;
 
-    // The addresses opened so far, in order, waiting up to five seconds for Count.
+    // The addresses opened so far, in order, waiting generously for Count.
     std::vector<std::string> Opened(std::size_t Count) const;
     // The commands that `which` was asked for.
     std::vector<std::string> Probes() const;

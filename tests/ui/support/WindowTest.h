@@ -44,7 +44,7 @@ protected:
     void At(int Ms, std::function<void()> Fn);
     // Runs the application's event loop until it ends; after TimeoutMs the
     // test fails and the loop is ended.
-    void RunEventLoop(int TimeoutMs = 5000);
+    void RunEventLoop(int TimeoutMs = 120000);
     // Handles the pending events.
     static void ProcessEvents();
     // A click of the left mouse button in the middle of W, as the user does it.
