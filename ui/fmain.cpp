@@ -1,9 +1,11 @@
 #include "ui/fmain.h"
 
+#include "engine/classTolvaneMain.h"
 #include "ui/fabout.h"
 #include "ui/fchecksum.h"
 #include "ui/fcompare.h"
 #include "ui/fjoin.h"
+#include "ui/fprogress.h"
 #include "ui/fsplit.h"
 #include "ui/sitelinks.h"
 #include "ui/widgetset/Application.h"
@@ -34,6 +36,7 @@ void TFormMain::DeclarePublished(TPublished& p)
     p.Component("LabelTitle", LabelTitle);
     p.Method("FormCreate", &TFormMain::FormCreate);
     p.Method("FormShow", &TFormMain::FormShow);
+    p.Method("FormClose", &TFormMain::FormClose);
     p.Method("Button1Click", &TFormMain::Button1Click);
     p.Method("Button2Click", &TFormMain::Button2Click);
     p.Method("Button3Click", &TFormMain::Button3Click);
@@ -59,6 +62,15 @@ void TFormMain::FormShow()
     SetClientWidth(ImageLogoQuillory->x() + ImageLogoQuillory->width() + 7);
     LabelTitle->SetFontSize(65);
     LabelTitleShadow->SetFontSize(65);
+}
+
+void TFormMain::FormClose()
+{
+    // The run goes on inside a Start handler until it sees the cancel at its
+    // next block; it then cleans up as a cancelled run does, and the event
+    // loop ends once that handler has returned.
+    if (TolvaneEngine && TolvaneEngine->Running())
+        TFormProgress::CancelRun();
 }
 
 void TFormMain::ShowSecondary(TForm* window)

@@ -26,6 +26,8 @@ public:
 
     void FormCreate();
     void FormShow();
+    // The program ends whatever is open: a run still going is cancelled.
+    void FormClose();
     void Button1Click();
     void Button2Click();
     void Button3Click();

@@ -178,10 +178,14 @@ void TFormProgress::ButtonPauseClick()
 void TFormProgress::ButtonCancelClick()
 {
     if (MessageDlg(QStringLiteral("Are you sure you want to cancel the operation?"), mtConfirmation,
-                   TMsgButtons::YesNo) == mrYes) {
-        TolvaneEngine->Paused = false;
-        TolvaneEngine->Cancelled = true;
-    }
+                   TMsgButtons::YesNo) == mrYes)
+        CancelRun();
+}
+
+void TFormProgress::CancelRun()
+{
+    TolvaneEngine->Paused = false;
+    TolvaneEngine->Cancelled = true;
 }
 
 void TFormProgress::FormDeactivate()

@@ -29,6 +29,9 @@ public:
     void ShowProgress(const std::string& lStatusCaption, long double lprogress);
     // Hides the window, then processes pending events.
     void CloseProgress();
+    // What a confirmed Cancel does: the run stops after its current block,
+    // also while it is paused.
+    static void CancelRun();
 
     void SetProgress(long double fraction);
     // The percentage shown for a fraction: rounded, 0 to 100, 0 when not finite.

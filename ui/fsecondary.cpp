@@ -55,6 +55,10 @@ bool TSecondaryForm::RefuseWhileRunning()
 
 bool TSecondaryForm::RefuseStartWhileRunning()
 {
+    // A click handled while the program ends, after its run has stopped:
+    // nobody would be left to stop another one.
+    if (Application->Terminated())
+        return true;
     if (!FRunning && !TolvaneEngine->Running())
         return false;
     ShowMessage(Str(sAnotherOperationRunning));

@@ -47,7 +47,8 @@ protected:
     // True, after telling the user, while this window's run is active.
     bool RefuseWhileRunning();
     // True, after telling the user, while this window's or any other run is
-    // active: a start is refused before it stores anything.
+    // active: a start is refused before it stores anything. Once the program
+    // is ending, True without a word.
     bool RefuseStartWhileRunning();
     // Shows the progress window with Caption and calls Run. Whether Run
     // returns or throws, the progress window is closed and this window comes

@@ -4,6 +4,7 @@
 #include "ui/widgetset/Resources.h"
 #include "ui/widgetset/Text.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QBuffer>
 #include <QFont>
@@ -13,7 +14,13 @@
 #include <QImageReader>
 #include <QPixmap>
 
+#include <xcb/xcb.h>
+
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 TApplication* Application = nullptr;
 
@@ -32,6 +39,52 @@ QFont DesignFont()
     }
     return f;
 }
+
+xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// Closing the main window ends the program whatever is open, a box too; but
+// Qt drops the window manager's request to close a window while a modal box
+// blocks it. This filter takes that request (WM_DELETE_WINDOW, as the title
+// bar's close button sends it) for the main window and closes it itself.
+class TMainCloseFilter : public QAbstractNativeEventFilter {
+public:
+    explicit TMainCloseFilter(xcb_connection_t* connection)
+        : FProtocols(InternAtom(connection, "WM_PROTOCOLS")), FDeleteWindow(InternAtom(connection, "WM_DELETE_WINDOW"))
+    {
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) override
+    {
+        if (eventType != "xcb_generic_event_t" || FProtocols == XCB_ATOM_NONE)
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto* request = static_cast<const xcb_client_message_event_t*>(message);
+        if (request->format != 32 || request->type != FProtocols || request->data.data32[0] != FDeleteWindow)
+            return false;
+        TForm* main = Application ? Application->MainForm() : nullptr;
+        if (!main || !main->internalWinId() || request->window != main->internalWinId())
+            return false;
+        if (!QApplication::activeModalWidget())
+            return false;  // not blocked: Qt delivers it
+        QMetaObject::invokeMethod(main, [main] { main->Close(); }, Qt::QueuedConnection);
+        return true;
+    }
+
+private:
+    xcb_atom_t FProtocols;
+    xcb_atom_t FDeleteWindow;
+};
+
+std::unique_ptr<TMainCloseFilter> MainCloseFilter;
 
 }  // namespace
 
@@ -86,6 +139,8 @@ void TApplication::Run()
 void TApplication::Terminate()
 {
     FTerminated = true;
+    // Leaves every event loop that runs: the main one, once control is back
+    // in it, and at once those of the boxes and dialogs that are open.
     QCoreApplication::exit(0);
 }
 
@@ -108,7 +163,7 @@ int TApplication::MessageBox(const QString& Text, const QString& Caption, int Fl
     }
     box.Buttons = (Flags & 0x0F) == MB_YESNO ? TMsgButtons::YesNo : TMsgButtons::Ok;
     box.Owner = BoxOwner();
-    switch (Dialogs().ShowBox(box)) {
+    switch (RunBox(box)) {
     case mrOk: return IDOK;
     case mrYes: return IDYES;
     case mrNo: return IDNO;
@@ -128,7 +183,9 @@ QWidget* TApplication::BoxOwner() const
 void TApplication::HandleException(QObject* Sender, const std::exception& E) noexcept
 {
     try {
-        if (OnException)
+        if (FTerminated)
+            std::fprintf(stderr, "tolvane: %s\n", E.what());
+        else if (OnException)
             OnException(Sender, E);
         else
             MessageBox(Str(E.what()), Title, MB_ICONERROR | MB_OK);
@@ -145,6 +202,11 @@ void Application_Initialize()
         return;
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setFont(DesignFont());
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr) {
+        MainCloseFilter = std::make_unique<TMainCloseFilter>(connection);
+        qApp->installNativeEventFilter(MainCloseFilter.get());
+    }
     Application = new TApplication();
 }
 
@@ -152,5 +214,9 @@ void Application_Finalize()
 {
     delete Application;
     Application = nullptr;
+    if (MainCloseFilter) {
+        qApp->removeNativeEventFilter(MainCloseFilter.get());
+        MainCloseFilter.reset();
+    }
     ClearResources();
 }

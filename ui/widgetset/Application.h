@@ -49,6 +49,9 @@ public:
 
     // Shows the main window and processes events until Terminate.
     void Run();
+    // Ends the program: the event loop ends as soon as the handlers running
+    // now have returned to it, a box or dialog open now ends as if closed,
+    // and none is shown from then on.
     void Terminate();
     bool Terminated() const { return FTerminated; }
     // Handles all pending events without waiting for new ones.
@@ -57,13 +60,15 @@ public:
     // is raised by itself, so this does nothing.
     void BringToFront() {}
     // A modal box with the given flags (MB_...); returns IDOK, IDYES, IDNO or
-    // IDCANCEL. It belongs to BoxOwner().
+    // IDCANCEL. It belongs to BoxOwner(). Once the program is ending, it is
+    // not shown and gives IDCANCEL.
     int MessageBox(const QString& Text, const QString& Caption, int Flags);
     // The window that a box shown now speaks for: the window of the handler
     // that runs (the innermost, when handlers run nested in a run's reports)
     // while it is visible, else the main window while it is visible, else none.
     QWidget* BoxOwner() const;
-    // Hands an exception to OnException, or shows it when that is unset.
+    // Hands an exception to OnException, or shows it when that is unset;
+    // once terminated, when no box can be shown, it goes to standard error.
     void HandleException(QObject* Sender, const std::exception& E) noexcept;
 
     TForm* MainForm() const { return FForms.empty() ? nullptr : FForms.front().Form.get(); }

@@ -372,7 +372,7 @@ bool ExecuteFileRequest(TFileRequest& request, const std::string& InitialDir, st
     request.InitialDir = FileNameToQt(InitialDir);
     request.FileName = FileNameToQt(FileName);
     QString chosen;
-    if (!Dialogs().ShowFileDialog(request, chosen))
+    if (!RunFileDialog(request, chosen))
         return false;
     FileName = FileNameFromQt(chosen);
     return true;

@@ -188,13 +188,29 @@ TDialogs* SetDialogs(TDialogs* dialogs)
     return previous;
 }
 
+TModalResult RunBox(const TBoxRequest& box)
+{
+    // Every event loop is being left: a box shown now would be gone before
+    // anyone could read it.
+    if (Application && Application->Terminated())
+        return mrCancel;
+    return Dialogs().ShowBox(box);
+}
+
+bool RunFileDialog(const TFileRequest& request, QString& Chosen)
+{
+    if (Application && Application->Terminated())
+        return false;
+    return Dialogs().ShowFileDialog(request, Chosen);
+}
+
 void ShowMessage(const QString& Text)
 {
     TBoxRequest box;
     box.Text = Text;
     box.Caption = Application ? Application->Title : QString();
     box.Owner = Application ? Application->BoxOwner() : nullptr;
-    Dialogs().ShowBox(box);
+    RunBox(box);
 }
 
 TModalResult MessageDlg(const QString& Text, TMsgDlgType DlgType, TMsgButtons Buttons)
@@ -210,5 +226,5 @@ TModalResult MessageDlg(const QString& Text, TMsgDlgType DlgType, TMsgButtons Bu
     case mtCustom: box.Caption = Application ? Application->Title : QString(); break;
     }
     box.Owner = Application ? Application->BoxOwner() : nullptr;
-    return Dialogs().ShowBox(box);
+    return RunBox(box);
 }

@@ -55,6 +55,12 @@ TDialogs& Dialogs();
 // Installs Dialogs (nullptr: the real ones) and returns the previous ones.
 TDialogs* SetDialogs(TDialogs* dialogs);
 
+// A box and a file or folder dialog through Dialogs(), unless the program is
+// ending (Application->Terminated()): then nothing is shown, and the answer
+// is that of a box or dialog closed without a choice (mrCancel, False).
+TModalResult RunBox(const TBoxRequest& box);
+bool RunFileDialog(const TFileRequest& request, QString& Chosen);
+
 // Kinds of message dialog, each with its icon and caption.
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 

@@ -246,6 +246,8 @@ void TForm::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
+    if (FOnClose)
+        RunGuarded(this, FOnClose);
     if (Application && Application->MainForm() == this)
         Application->Terminate();
 }
@@ -379,6 +381,8 @@ void TForm::BindEvents(const TPublished& p)
                     FOnShow = h.Notify;
                 else if (event == "OnDeactivate")
                     FOnDeactivate = h.Notify;
+                else if (event == "OnClose")
+                    FOnClose = h.Notify;
                 else if (event == "OnCloseQuery")
                     FOnCloseQuery = h.CloseQuery;
                 else

@@ -44,7 +44,7 @@ public:
                                    return Field != nullptr;
                                }});
     }
-    // A handler of a notify event (OnClick, OnShow, OnCreate, OnDeactivate).
+    // A handler of a notify event (OnClick, OnShow, OnCreate, OnClose, OnDeactivate).
     template <class F>
     void Method(const char* Name, void (F::*M)())
     {
@@ -111,7 +111,8 @@ public:
     void Show();
     void Hide() { hide(); }
     // Asks the window to close: the close query runs, and a window that may
-    // close hides; the application's main window ends the program.
+    // close runs OnClose and hides; the application's main window then ends
+    // the program.
     void Close() { close(); }
     // Raises the window and gives it the keyboard.
     void BringToFront();
@@ -145,5 +146,6 @@ private:
     TNotifyEvent FOnCreate;
     TNotifyEvent FOnShow;
     TNotifyEvent FOnDeactivate;
+    TNotifyEvent FOnClose;
     TCloseQueryEvent FOnCloseQuery;
 };

@@ -1,5 +1,6 @@
 #include "tests/ui/support/ScriptedDialogs.h"
 
+#include "ui/widgetset/Application.h"
 #include "ui/widgetset/Text.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,8 @@ TModalResult TScriptedDialogs::ShowBox(const TBoxRequest& box)
         FBoxAnswers.pop_front();
         if (scripted.WhileOpen)
             scripted.WhileOpen();
-        answer = scripted.Result;
+        // A real box ends unanswered when the program ends while it is open.
+        answer = Application && Application->Terminated() ? mrCancel : scripted.Result;
     } else if (box.Buttons != TMsgButtons::Ok) {
         ADD_FAILURE() << "a question nobody scripted an answer for: " << StdStr(box.Text);
         answer = mrNo;

@@ -20,7 +20,8 @@ public:
     ~TScriptedDialogs() override;  // restores the previous dialogs
 
     // The next box is answered Result; WhileOpen runs first, as if the
-    // user did something while the box was open.
+    // user did something while the box was open. A box during which the
+    // program ends is answered mrCancel, as a real one ends.
     void AnswerBox(TModalResult Result, std::function<void()> WhileOpen = {});
     // The next file or folder dialog accepts Name (bytes, as the file system has them).
     void AcceptFile(const std::string& Name);

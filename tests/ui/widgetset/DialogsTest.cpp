@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 using testsupport::TLayerTest;
 
@@ -35,6 +36,35 @@ TEST_F(TLayerTest, PlainMessagesAndConfirmations)
     EXPECT_EQ(Dialogs.Boxes[0].Box.Buttons, TMsgButtons::Ok);
     EXPECT_EQ(Dialogs.Boxes[1].Box.Icon, TMsgIcon::Question);
     EXPECT_EQ(Dialogs.Boxes[1].Box.Caption, QString("Confirmation"));
+}
+
+TEST_F(TLayerTest, OnceTheProgramIsEndingNoBoxOrDialogIsShown)
+{
+    testsupport::RegisterProbe();
+    Application->CreateForm(FormProbe);
+    TModalResult confirmed = mrYes;
+    int boxResult = IDOK;
+    bool fileChosen = true;
+    std::string reported;
+    Application->OnException = [&](QObject*, const std::exception& E) { reported = E.what(); };
+    At(0, [&] {
+        Application->Terminate();
+        ShowMessage("Splitting completed");
+        confirmed = MessageDlg("Go on?", mtConfirmation, TMsgButtons::YesNo);
+        boxResult = Application->MessageBox("Disk Full", "Error", MB_ICONERROR | MB_OK);
+        auto* dialog = new TOpenDialog(FormProbe);
+        fileChosen = dialog->Execute();
+        testing::internal::CaptureStderr();
+        RunGuarded(nullptr, [] { throw rtl::Exception("late failure"); });
+        EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr("late failure"));
+    });
+    RunEventLoop();
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+    EXPECT_TRUE(Dialogs.FileDialogs.empty());
+    EXPECT_EQ(confirmed, mrCancel);
+    EXPECT_EQ(boxResult, IDCANCEL);
+    EXPECT_FALSE(fileChosen);
+    EXPECT_TRUE(reported.empty());  // no box could show it
 }
 
 // The real boxes of Qt, driven as the user does.

@@ -263,9 +263,11 @@ TEST_F(TLayerTest, TheCloseQueryDecidesAndAClosedWindowOnlyHides)
     FormProbe->AllowClose = false;
     FormProbe->Close();
     EXPECT_TRUE(FormProbe->Visible());
+    EXPECT_EQ(FormProbe->Closes, 0);
     FormProbe->AllowClose = true;
     FormProbe->Close();
     EXPECT_FALSE(FormProbe->Visible());
+    EXPECT_EQ(FormProbe->Closes, 1);
     EXPECT_EQ(Application->Forms(1), FormProbe);
     EXPECT_FALSE(Application->Terminated());
 }
@@ -281,6 +283,19 @@ TEST_F(TLayerTest, ClosingTheMainWindowEndsTheProgram)
     RunEventLoop();
     EXPECT_TRUE(Application->Terminated());
     EXPECT_TRUE(FormProbe->Visible());
+}
+
+TEST_F(TLayerTest, OnCloseOfTheMainWindowRunsBeforeTheProgramEnds)
+{
+    RegisterProbe();
+    Application->CreateForm(FormProbe);
+    bool endedBefore = true;
+    FormProbe->WhenClosed = [&] { endedBefore = Application->Terminated(); };
+    At(0, [] { FormProbe->Close(); });
+    RunEventLoop();
+    EXPECT_EQ(FormProbe->Closes, 1);
+    EXPECT_FALSE(endedBefore);
+    EXPECT_TRUE(Application->Terminated());
 }
 
 TEST_F(TLayerTest, OnDeactivateRunsWhenAnotherWindowIsActivated)

@@ -6,6 +6,7 @@
 #include "ui/widgetset/Controls.h"
 #include "ui/widgetset/Forms.h"
 
+#include <functional>
 #include <string>
 
 // A window for the tests: a button whose handler can throw, a label, and
@@ -21,6 +22,8 @@ public:
     int Shows = 0;
     int Clicks = 0;
     int Deactivations = 0;
+    int Closes = 0;
+    std::function<void()> WhenClosed;  // runs in FormClose
     bool AllowClose = true;
     std::string Throw;       // ButtonGoClick raises this message when set
     bool ThrowOther = false;  // ButtonGoClick raises something that is no std::exception
@@ -29,6 +32,12 @@ public:
     void FormShow() { ++Shows; }
     void FormDeactivate() { ++Deactivations; }
     void FormCloseQuery(bool& CanClose) { CanClose = AllowClose; }
+    void FormClose()
+    {
+        ++Closes;
+        if (WhenClosed)
+            WhenClosed();
+    }
     void ButtonGoClick()
     {
         ++Clicks;
@@ -47,6 +56,7 @@ protected:
         p.Method("FormShow", &TFormProbe::FormShow);
         p.Method("FormDeactivate", &TFormProbe::FormDeactivate);
         p.Method("FormCloseQuery", &TFormProbe::FormCloseQuery);
+        p.Method("FormClose", &TFormProbe::FormClose);
         p.Method("ButtonGoClick", &TFormProbe::ButtonGoClick);
     }
 };
@@ -73,7 +83,7 @@ std::string Geometry(int x, int y, int w, int h);
 struct TProbeParts {
     std::string RootClass = "TFormProbe";
     std::string Root = Prop("BorderStyle", "bsDialog") + Prop("OnCreate", "FormCreate") +
-                       Prop("OnShow", "FormShow") + Prop("OnCloseQuery", "FormCloseQuery") +
+                       Prop("OnShow", "FormShow") + Prop("OnCloseQuery", "FormCloseQuery") + Prop("OnClose", "FormClose") +
                        Prop("OnDeactivate", "FormDeactivate") + Prop("ActiveControl", "ButtonGo");
     std::string ButtonKind = "TButton";
     std::string Button = Prop("OnClick", "ButtonGoClick");

@@ -1,0 +1,166 @@
+// The main window closed by the window manager during a run (wmctrl asks as
+// the title bar's close button does): the run ends as a cancel ends it, also
+// while paused or while the real Cancel question is open, and then the
+// event loop ends.
+
+#include "tests/ui/desktop/DesktopTest.h"
+
+#include "engine/classChecksum.h"
+#include "engine/classTolvaneMain.h"
+#include "tests/support/TestFiles.h"
+#include "ui/fchecksum.h"
+#include "ui/fmain.h"
+#include "ui/fprogress.h"
+#include "ui/widgetset/Application.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace {
+
+using testsupport::TDesktopTest;
+
+enum class TMoment { Running, Paused, CancelQuestionOpen };
+
+std::string NameOf(TMoment m)
+{
+    switch (m) {
+    case TMoment::Running: return "WhileRunning";
+    case TMoment::Paused: return "WhilePaused";
+    case TMoment::CancelQuestionOpen: return "WhileTheCancelQuestionIsOpen";
+    }
+    return "?";
+}
+
+void PrintTo(TMoment m, std::ostream* os)
+{
+    *os << NameOf(m);
+}
+
+std::string MomentName(const ::testing::TestParamInfo<TMoment>& info)
+{
+    return NameOf(info.param);
+}
+
+class TCloseByWindowManagerTest : public TDesktopTest, public ::testing::WithParamInterface<TMoment> {
+protected:
+    // A checksum that takes far longer than the test: a hole of 64 GiB on
+    // tmpfs, which costs neither disk nor memory.
+    std::string LongFile()
+    {
+        const std::string name = FShm / "long.bin";
+        testsupport::WriteFile(name, std::string("x"));
+        std::filesystem::resize_file(name, 64ULL << 30);
+        return name;
+    }
+
+    static QMessageBox* ShownBox()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        return box && box->isVisible() ? box : nullptr;
+    }
+
+    // Asks the window manager to close W, as its close button does.
+    static std::unique_ptr<QProcess> CloseByWindowManager(QWidget* W)
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start(QStringLiteral("wmctrl"),
+                       {QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("0x%1").arg(Id(W), 0, 16)});
+        EXPECT_TRUE(process->waitForStarted(10000)) << "wmctrl did not start";
+        return process;
+    }
+
+    // Lets a run that goes on after the close end, so that a failing test ends.
+    static void LetGo()
+    {
+        if (TolvaneEngine->Running()) {
+            TolvaneEngine->Paused = false;
+            TolvaneEngine->Cancelled = true;
+        }
+        if (QMessageBox* box = ShownBox())
+            box->done(QMessageBox::No);
+        Application->Terminate();
+    }
+
+private:
+    testsupport::TTempDir FShm{"/dev/shm"};
+};
+
+TEST_P(TCloseByWindowManagerTest, EndsTheRunAndTheEventLoop)
+{
+    const TMoment moment = GetParam();
+    const TRealBoxes real;
+    Dialogs.AcceptFile(LongFile());
+    std::unique_ptr<QProcess> wmctrl;
+    std::function<bool()> boxPlaced;
+
+    // The clicks that hold on to control (the run, the pause, the box) come
+    // from timers of their own: the steps go on inside them.
+    TSteps steps;
+    steps.Then("the main window is placed", Settled(FormMain), [] { Click(FormMain->Button4); }, 30000)
+        .Then("the checksum window is placed", Settled(FormChecksum),
+              [this] {
+                  Click(FormChecksum->ButtonFile);
+                  At(0, [] { Click(FormChecksum->ButtonStart); });
+              },
+              30000)
+        .Then("the progress window is placed",
+              [placed = Settled(FormProgress)] { return TolvaneEngine->Running() && placed(); },
+              [this, moment] {
+                  if (moment == TMoment::Paused)
+                      At(0, [] { FormProgress->ButtonPause->Click(); });
+                  else if (moment == TMoment::CancelQuestionOpen)
+                      At(0, [] { FormProgress->ButtonCancel->Click(); });
+              },
+              30000)
+        .Then("the moment to close has come",
+              [&] {
+                  switch (moment) {
+                  case TMoment::Running: return true;
+                  case TMoment::Paused: return TolvaneEngine->Paused;
+                  case TMoment::CancelQuestionOpen:
+                      if (!boxPlaced && ShownBox())
+                          boxPlaced = Settled(ShownBox());
+                      return boxPlaced && boxPlaced();
+                  }
+                  return false;
+              },
+              [&] {
+                  Screenshot("close-during-run");
+                  wmctrl = CloseByWindowManager(FormMain);
+                  At(30000, [] {
+                      if (Application->Terminated() && !TolvaneEngine->Running())
+                          return;
+                      ADD_FAILURE() << "the program went on after the main window was closed";
+                      LetGo();
+                  });
+              },
+              30000);
+    steps.Start(LetGo);
+
+    RunEventLoop(120000);
+
+    EXPECT_TRUE(steps.Done());
+    ASSERT_NE(wmctrl, nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return wmctrl->state() == QProcess::NotRunning; }, 60000)) << "wmctrl did not end";
+    EXPECT_EQ(wmctrl->exitCode(), 0);
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_FALSE(TolvaneEngine->Running());
+    // Stopped long before the end of the file, as a cancelled checksum.
+    EXPECT_EQ(TolvaneEngine->Checksum->ChecksumText, "*** Operation cancelled ***");
+    EXPECT_EQ(ShownBox(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(, TCloseByWindowManagerTest,
+                         ::testing::Values(TMoment::Running, TMoment::Paused, TMoment::CancelQuestionOpen),
+                         MomentName);
+
+}  // namespace
