@@ -2,7 +2,7 @@
 """Times each engine operation against its command-line peer on one file.
 
 Runs peer and engine alternately, prints medians, ratios and peak memory.
-Usage: ratios.py BUILD_DIR [--mib N] [--runs N] [--dir FOLDER]
+Usage: ratios.py BUILD_DIR [--mib N] [--runs N] [--dir FOLDER] [--ops LIST] [--no-judge]
 """
 import argparse
 import os

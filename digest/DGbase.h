@@ -34,6 +34,10 @@ public:
 // Each interface's template For answers its operations through the static
 // ones of class T, on top of the For of the interface it extends, so every
 // class-level operation is forwarded in one place.
+//
+// The answering objects live as long as the program (ClassOf) and are never
+// deleted through a class reference: the interfaces and their For templates
+// have protected, non-virtual destructors, so such a delete doesn't compile.
 class TDG_algorithmclassinfo {
 public:
     virtual std::int32_t GetId() const = 0;
@@ -45,6 +49,9 @@ public:
         std::int32_t GetId() const override { return T::GetId(); }
         std::string GetAlgorithm() const override { return T::GetAlgorithm(); }
         bool SelfTest() const override { return T::SelfTest(); }
+
+    protected:
+        ~For() = default;
     };
 
 protected:
@@ -62,6 +69,9 @@ public:
     struct For : TDG_algorithmclassinfo::For<T, Info> {
         std::int32_t GetHashSize() const override { return T::GetHashSize(); }
         TDG_hash* Create(rtl::TComponent* AOwner) const override { return new T(AOwner); }
+
+    protected:
+        ~For() = default;
     };
 
 protected:
@@ -78,6 +88,9 @@ public:
     struct For : TDG_algorithmclassinfo::For<T, Info> {
         std::int32_t GetMaxKeySize() const override { return T::GetMaxKeySize(); }
         TDG_cipher* Create(rtl::TComponent* AOwner) const override { return new T(AOwner); }
+
+    protected:
+        ~For() = default;
     };
 
 protected:
@@ -92,6 +105,9 @@ public:
     template <class T, class Info>
     struct For : TDG_cipherclassinfo::For<T, Info> {
         std::int32_t GetBlockSize() const override { return T::GetBlockSize(); }
+
+    protected:
+        ~For() = default;
     };
 
 protected:
@@ -104,11 +120,13 @@ using TDG_cipherclass = const TDG_cipherclassinfo*;
 using TDG_blockcipherclass = const TDG_blockcipherclassinfo*;
 
 // The class reference of class T as a class of the kind Info: one object per
-// class and kind, so references compare equal.
+// class and kind, so references compare equal. Only the final class here can
+// be destroyed, and it is, once, at the program's end.
 template <class T, class Info>
 const Info* ClassOf()
 {
-    static const typename Info::template For<T, Info> info;
+    struct TInfo final : Info::template For<T, Info> {};
+    static const TInfo info;
     return &info;
 }
 

@@ -23,7 +23,8 @@ public:
     std::string FileName1;
     std::string FileName2;
     // -2: sizes differ; -1: equal; otherwise the offset of the first difference.
-    // Kept from the last completed run.
+    // Set by every run that returns, a cancelled one from the blocks it read;
+    // a run that raises leaves it as it was.
     std::int64_t CompareResult = 0;
     bool Equal = false;
 };

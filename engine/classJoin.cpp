@@ -127,7 +127,7 @@ void TJoin::Execute()
         Owner->DoProgress("", static_cast<long double>(blockNo * BufferSize) /
                                           static_cast<long double>(total));
         // A block read from the piece and written to the output; the bytes
-        // go from file to file inside the kernel.
+        // go from file to file inside the kernel where the file systems allow.
         std::int64_t numRead;
         std::int64_t numWritten;
         output.CopyFrom(piece, BufferSize, numRead, numWritten);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release and times each operation against its peer.
-# Extra arguments go to bench/ratios.py (--mib, --runs, --dir).
+# Extra arguments go to bench/ratios.py (--mib, --runs, --dir, --ops).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

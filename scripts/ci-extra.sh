@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# CI extras: a short libFuzzer run over the Base64 decoder, built with clang.
+# CI extras, both with clang and warnings as errors: the whole tree built,
+# since clang warns where GCC doesn't (its tests ran under GCC already), and a
+# short libFuzzer run over the Base64 decoder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,9 +10,13 @@ if ! command -v clang++ >/dev/null; then
   exit 1
 fi
 
+cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ \
+  -DTOLVANE_TESTS=ON -DTOLVANE_BENCH=ON -DTOLVANE_WERROR=ON
+cmake --build build-clang --parallel
+
 build=build-fuzz
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ -DTOLVANE_GUI=OFF -DTOLVANE_FUZZ=ON
+  -DCMAKE_CXX_COMPILER=clang++ -DTOLVANE_GUI=OFF -DTOLVANE_FUZZ=ON -DTOLVANE_WERROR=ON
 cmake --build "$build" --target fuzz_base64
 
 # A fresh corpus each run, seeded with a few well-formed and malformed texts.

@@ -514,8 +514,8 @@ TEST_F(JoinTest, AJoinedNameLongerThan255BytesIsRefused)
 
 namespace {
 
-// A drive that fills while the output is written: during the run, or only when
-// the last gathered bytes are written at the end.
+// A drive that fills while the output is written: in the middle of the
+// second piece, or of the last one.
 class JoinFullDrive : public JoinTest, public ::testing::WithParamInterface<std::uint64_t> {};
 
 TEST_P(JoinFullDrive, ReportsTheFullDestinationAndKeepsWhatFitted)

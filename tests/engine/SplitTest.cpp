@@ -27,7 +27,8 @@ class SplitTest : public testsupport::TEngineTest {
 protected:
     TSplit& Split() { return *TolvaneEngine->Split; }
 
-    // Writes an input of Size pattern bytes named "in.bin" and points the split at it.
+    // Writes an input of Size pattern bytes as Name in the test folder and
+    // points the split at it.
     TBytes MakeInput(std::size_t size, const std::string& name = "in.bin")
     {
         Input = Dir / name;
@@ -348,8 +349,8 @@ struct FullDriveCase {
     std::vector<std::int64_t> pieceSizes;
 };
 
-// The drive fills while a piece is written, when a full piece is finished, or
-// only when the last gathered bytes are written at the end.
+// The drive fills while the first piece is written, at a different point of
+// it in each case: the gathered write that meets the limit is taken in part.
 class SplitFullDrive : public SplitTest, public ::testing::WithParamInterface<FullDriveCase> {};
 
 TEST_P(SplitFullDrive, ReportsTheFullDriveAndKeepsThePiecesWrittenSoFar)

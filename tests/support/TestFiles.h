@@ -17,7 +17,8 @@ using TBytes = std::vector<std::uint8_t>;
 class TTempDir {
 public:
     TTempDir();
-    // A folder under Base instead, when Base is a folder; else as above.
+    // A folder under Base instead, when Base is a folder it can write in;
+    // else as above.
     explicit TTempDir(const std::string& base);
     ~TTempDir();
     TTempDir(const TTempDir&) = delete;
@@ -78,7 +79,9 @@ public:
     ~TScriptedFaults() override;  // restores the previous hooks
     // Err is the errno to fail with; for kShortWrite it is the count kept.
     void Add(TKind kind, const std::string& suffix, int err, int fromCall = 1);
-    int Count(TKind kind) const;  // matching calls seen so far
+    // Calls of that kind seen so far, for any name and with a rule or not;
+    // short writes count as kWrite.
+    int Count(TKind kind) const;
 
     int Open(const std::string& name, bool forWriting) override;
     int Read(const std::string& name) override;

@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TMainWindowTest, ExitEndsTheProgramWhileOtherWindowsAreOpen)
 {
-    At(0, [this] {
+    At(0, [] {
         Click(FormMain->Button2);
         Click(FormMain->Button5);
         Click(FormMain->Button6);
@@ -251,7 +251,7 @@ TEST_F(TMainWindowTest, ExitEndsTheProgramWhileOtherWindowsAreOpen)
 
 TEST_F(TMainWindowTest, ClosingTheMainWindowByItsTitleBarEndsTheProgramToo)
 {
-    At(0, [this] {
+    At(0, [] {
         Click(FormMain->Button1);
         FormMain->close();  // what the title bar's close button does
     });
