@@ -347,16 +347,19 @@ struct FullDriveCase {
     std::int64_t splitSize;   // kilobytes
     std::uint64_t limit;      // bytes any file may hold
     std::vector<std::int64_t> pieceSizes;
+    std::int64_t inputSize = 2621440;  // 2.5 MiB
 };
 
-// The drive fills while the first piece is written, at a different point of
-// it in each case: the gathered write that meets the limit is taken in part.
+// The drive fills while the first piece is written: in the middle of it, at
+// a different point in each of the first cases, where the gathered write that
+// meets the limit is taken in part; in the flush that ends the piece, when its
+// size is no multiple of the gathering buffer; in the flush that ends the run.
 class SplitFullDrive : public SplitTest, public ::testing::WithParamInterface<FullDriveCase> {};
 
 TEST_P(SplitFullDrive, ReportsTheFullDriveAndKeepsThePiecesWrittenSoFar)
 {
     const FullDriveCase& c = GetParam();
-    MakeInput(2621440);  // 2.5 MiB
+    MakeInput(static_cast<std::size_t>(c.inputSize));
     Split().SplitSize = c.splitSize;
     {
         testsupport::TFileSizeLimit limit(c.limit);
@@ -372,9 +375,12 @@ TEST_P(SplitFullDrive, ReportsTheFullDriveAndKeepsThePiecesWrittenSoFar)
 INSTANTIATE_TEST_SUITE_P(Limits, SplitFullDrive,
                          ::testing::Values(FullDriveCase{2048, 1500000, {1500000}},
                                            FullDriveCase{1536, 1200000, {1200000}},
-                                           FullDriveCase{4096, 2300000, {2300000}}),
+                                           FullDriveCase{4096, 2300000, {2300000}},
+                                           FullDriveCase{1500, 1500000, {1500000}},
+                                           FullDriveCase{4096, 2600000, {2600000}, 2620440}),
                          testsupport::NamedBy([](const FullDriveCase& c) {
-                             return testsupport::Words("Kilobytes", c.splitSize, "Limit", c.limit);
+                             return testsupport::Words("Bytes", c.inputSize, "Kilobytes", c.splitSize, "Limit",
+                                                       c.limit);
                          }));
 
 TEST_F(SplitTest, FolderWherePieceShouldBe)
