@@ -155,7 +155,7 @@ protected:
             WhenRunning(close);
             break;
         case TMoment::RunningByExit:
-            WhenRunning([this] { Click(FormMain->Button6); });
+            WhenRunning([] { Click(FormMain->Button6); });
             break;
         case TMoment::Paused:
             WhenRunning([this, close] {
