@@ -13,12 +13,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace testsupport {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The first motion of a drag.
+constexpr int kNudge = 10;
 
 // How long a window must stay where it is to count as placed.
 constexpr auto kSettleTime = std::chrono::milliseconds(250);
@@ -103,14 +107,14 @@ std::unique_ptr<QProcess> TDesktopTest::StartXdotool(const QStringList& Args)
     auto process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->start(QStringLiteral("xdotool"), Args);
-    EXPECT_TRUE(process->waitForStarted(10000)) << "xdotool did not start";
+    EXPECT_TRUE(process->waitForStarted(kPatienceMs)) << "xdotool did not start";
     return process;
 }
 
 void TDesktopTest::Xdotool(const QStringList& Args)
 {
     std::unique_ptr<QProcess> process = StartXdotool(Args);
-    EXPECT_TRUE(WaitUntil([&] { return process->state() == QProcess::NotRunning; }, 20000))
+    EXPECT_TRUE(WaitUntil([&] { return process->state() == QProcess::NotRunning; }))
         << "xdotool did not end: " << Args.join(' ').toStdString();
     EXPECT_EQ(process->exitCode(), 0) << Args.join(' ').toStdString();
 }
@@ -129,19 +133,31 @@ void TDesktopTest::MoveFromOutside(QWidget* Window, QPoint Delta)
         const xcb_window_t frame = X().TopLevel(Id(Window));
         const QRect outer = X().ClientRect(frame);
         const QPoint grab(outer.center().x(), (outer.top() + from.y()) / 2);
-        const QPoint half = grab + Delta / 2;
+        // A nudge first, past every window manager's threshold of a drag;
+        // fluxbox takes the pointer's place at this first motion, not at
+        // the press, as the start of the drag, so there it falls short by
+        // the nudge.
+        const QPoint step(Delta.x() > 0 ? kNudge : -kNudge, Delta.y() > 0 ? kNudge : -kNudge);
+        const QPoint nudge = grab + step;
         const QPoint to = grab + Delta;
         Xdotool({"mousemove", QString::number(grab.x()), QString::number(grab.y()), "sleep", "0.1", "mousedown", "1",
-                 "sleep", "0.1", "mousemove", QString::number(half.x()), QString::number(half.y()), "sleep", "0.1",
+                 "sleep", "0.1", "mousemove", QString::number(nudge.x()), QString::number(nudge.y()), "sleep", "0.1",
                  "mousemove", QString::number(to.x()), QString::number(to.y()), "sleep", "0.1", "mouseup", "1"});
+        EXPECT_TRUE(WaitUntil([&] {
+            const QPoint off = ClientOrigin(Window) - (from + Delta);
+            return std::abs(off.x()) <= kNudge && std::abs(off.y()) <= kNudge;
+        })) << "the window was not dragged: it is at "
+            << ClientOrigin(Window).x() << ", " << ClientOrigin(Window).y() << ", not near " << (from + Delta).x()
+            << ", " << (from + Delta).y();
     } else {
         Xdotool({"windowmove", QString::number(Id(Window)), QString::number(from.x() + Delta.x()),
                  QString::number(from.y() + Delta.y())});
+        EXPECT_TRUE(WaitUntil([&] { return ClientOrigin(Window) == from + Delta; }))
+            << "the window was not moved from outside: it is at " << ClientOrigin(Window).x() << ", "
+            << ClientOrigin(Window).y() << ", not at " << (from + Delta).x() << ", " << (from + Delta).y();
     }
-    EXPECT_TRUE(WaitUntil([&] { return ClientOrigin(Window) == from + Delta; }, 5000))
-        << "the window was not moved from outside";
     // The program has seen the move before anyone clicks again.
-    EXPECT_TRUE(WaitUntil([&] { return Window->geometry().topLeft() == ClientOrigin(Window); }, 5000))
+    EXPECT_TRUE(WaitUntil([&] { return Window->geometry().topLeft() == ClientOrigin(Window); }))
         << "the program did not see the move";
 }
 

@@ -29,8 +29,13 @@ protected:
     // The origin of W's client area on the screen, as the server has it.
     static QPoint ClientOrigin(QWidget* W) { return X().ClientOrigin(Id(W)); }
 
+    // How long a wait waits before it gives up. Every wait returns as soon
+    // as its condition holds, so a long one costs nothing, and a loaded
+    // machine needs it.
+    static constexpr int kPatienceMs = 60000;
+
     // Handles events until Cond holds or TimeoutMs have passed; returns Cond.
-    static bool WaitUntil(const std::function<bool()>& Cond, int TimeoutMs = 10000);
+    static bool WaitUntil(const std::function<bool()>& Cond, int TimeoutMs = kPatienceMs);
     // Handles events for Ms milliseconds.
     static void Pause(int Ms);
     // A condition that holds once W is shown where it stays: viewable, framed
@@ -45,8 +50,9 @@ protected:
     static void Xdotool(const QStringList& Args);
     // Where the middle of W lies on the screen, for xdotool.
     static QStringList ScreenPoint(QWidget* W);
-    // Drags a window by its title bar (with a window manager) or has it
-    // moved from outside the program (without), by Delta.
+    // Drags a window by its title bar (with a window manager; it may fall a
+    // few pixels short) or has it moved from outside the program (without),
+    // by Delta.
     static void MoveFromOutside(QWidget* Window, QPoint Delta);
 
     // Whether the window manager stacks Upper above Lower.
@@ -64,7 +70,7 @@ protected:
     class TSteps {
     public:
         TSteps& Then(std::string What, std::function<bool()> Ready, std::function<void()> Act,
-                     int TimeoutMs = 10000);
+                     int TimeoutMs = kPatienceMs);
         void Start(std::function<void()> OnGiveUp);
         bool Done() const { return FNext >= FSteps.size(); }
 

@@ -96,8 +96,7 @@ TEST_F(TKeyboardDuringRunTest, KeysTypedIntoTheSplitWindowDuringAChecksumRunReac
                 EXPECT_EQ(typing->exitCode(), 0);
                 barBefore = FormProgress->ProgressBar->Position();
                 Screenshot("typing-during-run");
-            },
-            20000)
+            })
         .Then(
             "the run goes on after the typing", [&] { return FormProgress->ProgressBar->Position() > barBefore; },
             [&] {
@@ -109,8 +108,7 @@ TEST_F(TKeyboardDuringRunTest, KeysTypedIntoTheSplitWindowDuringAChecksumRunReac
                 // The progress window is still raised above the others.
                 EXPECT_TRUE(Above(FormProgress, FormSplit));
                 Cancel(Dialogs);
-            },
-            60000);
+            });
     steps.Start([this] { Cancel(Dialogs); });
     Click(FormChecksum->ButtonStart);  // returns when the run has ended
 
