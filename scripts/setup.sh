@@ -6,12 +6,12 @@
 #                   desktop tests
 set -euo pipefail
 
-packages=(cmake ninja-build g++ qt6-base-dev qt6-tools-dev libqt6opengl6-dev libgl-dev)
+packages=(cmake ninja-build g++ qt6-base-dev qt6-tools-dev libqt6opengl6-dev libgl-dev libx11-dev libxcb1-dev)
 case "${1:-run}" in
   run) ;;
   test)
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
-               xvfb xauth openbox xfwm4 fluxbox xdotool wmctrl libx11-dev libxcb1-dev
+               xvfb xauth openbox xfwm4 fluxbox xdotool wmctrl
                coreutils diffutils python3) ;;
   *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
 esac

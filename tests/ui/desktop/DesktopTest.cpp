@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 namespace testsupport {
 
@@ -40,6 +41,10 @@ void TDesktopTest::SetUp()
 
 void TDesktopTest::TearDown()
 {
+    for (const auto& click : FClicks)
+        click->waitForFinished(kPatienceMs);
+    FClicks.clear();
+    FShm.reset();
     TFormProgress::EventInterval = FEventInterval;
     TOperationWindowTest::TearDown();
 }
@@ -125,6 +130,44 @@ QStringList TDesktopTest::ScreenPoint(QWidget* W)
     return {QString::number(p.x()), QString::number(p.y())};
 }
 
+QStringList TDesktopTest::FreePoint(QWidget* W)
+{
+    const std::vector<xcb_window_t> stack = X().Stacking();
+    const auto self = std::find(stack.begin(), stack.end(), X().TopLevel(Id(W)));
+    // With a margin: a frame's border lies outside its geometry.
+    std::vector<QRect> above;
+    for (auto it = self == stack.end() ? self : self + 1; it != stack.end(); ++it)
+        if (X().Viewable(*it))
+            above.push_back(X().ClientRect(*it).adjusted(-8, -8, 8, 8));
+    const QRect client = X().ClientRect(Id(W));
+    for (int y = 8; y < client.height() - 8; y += 6) {
+        for (int x = 8; x < client.width() - 8; x += 6) {
+            const QPoint p = client.topLeft() + QPoint(x, y);
+            if (W->childAt(x, y) ||
+                std::any_of(above.begin(), above.end(), [&](const QRect& r) { return r.contains(p); }))
+                continue;
+            return {QString::number(p.x()), QString::number(p.y())};
+        }
+    }
+    ADD_FAILURE() << "no point of " << W->objectName().toStdString() << " is free to click";
+    return ScreenPoint(W);
+}
+
+void TDesktopTest::ClickLater(QWidget* W)
+{
+    FClicks.push_back(StartXdotool(QStringList{"mousemove"} + ScreenPoint(W) + QStringList{"click", "1"}));
+}
+
+std::string TDesktopTest::LongFile()
+{
+    if (!FShm)
+        FShm = std::make_unique<testsupport::TTempDir>("/dev/shm");
+    const std::string name = *FShm / "long.bin";
+    testsupport::WriteFile(name, std::string("x"));
+    std::filesystem::resize_file(name, 64ULL << 30);
+    return name;
+}
+
 void TDesktopTest::MoveFromOutside(QWidget* Window, QPoint Delta)
 {
     const QPoint from = ClientOrigin(Window);
@@ -167,6 +210,12 @@ bool TDesktopTest::Above(QWidget* Upper, QWidget* Lower)
     const auto upper = std::find(stack.begin(), stack.end(), X().TopLevel(Id(Upper)));
     const auto lower = std::find(stack.begin(), stack.end(), X().TopLevel(Id(Lower)));
     return upper != stack.end() && lower != stack.end() && upper > lower;
+}
+
+bool TDesktopTest::HasKeyboard(QWidget* W)
+{
+    const xcb_window_t focus = X().InputFocus();
+    return focus != 0 && X().TopLevel(focus) == X().TopLevel(Id(W));
 }
 
 void TDesktopTest::Screenshot(const QString& Name)

@@ -50,6 +50,17 @@ protected:
     static void Xdotool(const QStringList& Args);
     // Where the middle of W lies on the screen, for xdotool.
     static QStringList ScreenPoint(QWidget* W);
+    // A point of W's own background (no control there) that no other window
+    // covers, for xdotool.
+    static QStringList FreePoint(QWidget* W);
+    // Clicks the middle of W with the real mouse; returns at once, while
+    // xdotool runs.
+    void ClickLater(QWidget* W);
+
+    // A file whose checksum or split takes far longer than a test needs: a
+    // hole of 64 GiB on tmpfs, which costs neither disk nor memory. The test
+    // cancels its run when it is done.
+    std::string LongFile();
     // Drags a window by its title bar (with a window manager; it may fall a
     // few pixels short) or has it moved from outside the program (without),
     // by Delta.
@@ -57,6 +68,9 @@ protected:
 
     // Whether the window manager stacks Upper above Lower.
     static bool Above(QWidget* Upper, QWidget* Lower);
+    // Whether the window that holds the keyboard, as the server has it, is W
+    // or lies inside W's frame.
+    static bool HasKeyboard(QWidget* W);
 
     // Saves a picture of the screen as Name.png in the folder that
     // TOLVANE_SCREENSHOTS names, when it is set.
@@ -104,6 +118,8 @@ protected:
 
 private:
     std::chrono::milliseconds FEventInterval{};
+    std::unique_ptr<testsupport::TTempDir> FShm;
+    std::vector<std::unique_ptr<QProcess>> FClicks;
 };
 
 }  // namespace testsupport

@@ -222,6 +222,15 @@ void TXDisplay::StartWindowManager()
         FManager = Spawn({"openbox", "--sm-disable"}, env, FManagerLog);
     } else if (FWindowManagerName == "fluxbox") {
         // Writes its default settings into the home's .fluxbox at its start.
+        // It sets the style's wallpaper through fbsetbg, which finds no
+        // program to do it with and says so in a window of its own on the
+        // test's screen: a quiet fbsetbg of ours goes first in its PATH.
+        const std::string bin = dir + "/bin";
+        std::filesystem::create_directories(bin);
+        std::ofstream(bin + "/fbsetbg") << "#!/bin/sh\nexit 0\n";
+        std::filesystem::permissions(bin + "/fbsetbg", std::filesystem::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        env.push_back("PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin"));
         FManager = Spawn({"fluxbox"}, env, FManagerLog);
     } else if (FWindowManagerName == "xfwm4") {
         // xfwm4 reads its settings through xfconf, which answers on the
@@ -391,6 +400,49 @@ QMargins TXDisplay::FrameExtents(xcb_window_t Window) const
         return QMargins();
     const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
     return QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]), static_cast<int>(v[3]));
+}
+
+xcb_window_t TXDisplay::CreateOtherProgramWindow(QRect Where)
+{
+    const xcb_window_t window = xcb_generate_id(FConnection);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data;
+    const uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_KEY_PRESS};
+    xcb_create_window(FConnection, XCB_COPY_FROM_PARENT, window, FRoot, static_cast<int16_t>(Where.x()),
+                      static_cast<int16_t>(Where.y()), static_cast<uint16_t>(Where.width()),
+                      static_cast<uint16_t>(Where.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+    const char title[] = "another program";
+    xcb_change_property(FConnection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        sizeof title - 1, title);
+    // WM_HINTS: it takes the keyboard (ICCCM 4.1.2.4).
+    const uint32_t hints[9] = {1, 1, 0, 0, 0, 0, 0, 0, 0};
+    xcb_change_property(FConnection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9,
+                        hints);
+    xcb_map_window(FConnection, window);
+    xcb_flush(FConnection);
+    FKeyPresses[window] = 0;
+    return window;
+}
+
+int TXDisplay::KeyPresses(xcb_window_t Window)
+{
+    while (xcb_generic_event_t* event = xcb_poll_for_event(FConnection)) {
+        if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
+            const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
+            const auto counted = FKeyPresses.find(key->event);
+            if (counted != FKeyPresses.end())
+                ++counted->second;
+        }
+        std::free(event);
+    }
+    return FKeyPresses[Window];
+}
+
+void TXDisplay::DestroyWindow(xcb_window_t Window)
+{
+    xcb_destroy_window(FConnection, Window);
+    xcb_flush(FConnection);
+    FKeyPresses.erase(Window);
 }
 
 bool TXDisplay::HintedPosition(xcb_window_t Window, QPoint& Position) const

@@ -11,6 +11,7 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -58,6 +59,13 @@ public:
     xcb_window_t InputFocus() const;
     // What the window manager's frame adds around Window's client area.
     QMargins FrameExtents(xcb_window_t Window) const;
+    // A window of another program (of this connection, not Qt's): shown at
+    // Where, taking the keyboard when clicked, counting the keys it gets.
+    xcb_window_t CreateOtherProgramWindow(QRect Where);
+    // The keys pressed in a window of CreateOtherProgramWindow so far.
+    int KeyPresses(xcb_window_t Window);
+    void DestroyWindow(xcb_window_t Window);
+
     // The position the window's size hints ask for (WM_NORMAL_HINTS with a
     // program-given or user-given position), if they ask for one.
     bool HintedPosition(xcb_window_t Window, QPoint& Position) const;
@@ -69,6 +77,7 @@ private:
 
     void StartWindowManager();
 
+    std::map<xcb_window_t, int> FKeyPresses;
     std::string FName;
     std::string FWindowManagerName = "none";
     pid_t FServer = -1;
