@@ -11,7 +11,7 @@ case "${1:-run}" in
   run) ;;
   test)
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
-               xvfb xauth openbox xdotool wmctrl
+               xvfb xauth openbox xfwm4 fluxbox xdotool wmctrl
                coreutils diffutils python3) ;;
   *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
 esac

@@ -33,6 +33,10 @@ struct TProgressHandler {
 
 }  // namespace
 
+// One window for the runs of every operation window: a dialog of them all,
+// so that it stays above whichever the user clicks.
+TFormProgress::TFormProgress() : TForm(TStacking::AboveTheProgram) {}
+
 void TFormProgress::DeclarePublished(TPublished& p)
 {
     p.Component("ButtonCancel", ButtonCancel);
@@ -88,7 +92,7 @@ void TFormProgress::ShowProgress(const std::string& lStatusCaption, long double 
         FReportsSinceClock = 0;
         // In front for the whole run, but the keys stay where the user types:
         // only showing the window gives it the keyboard.
-        Raise();
+        KeepInFront();
         Application->ProcessMessages();
     }
 }

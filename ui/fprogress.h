@@ -14,6 +14,8 @@ class TFormProgress : public TForm {
     Q_OBJECT
 
 public:
+    TFormProgress();
+
     TButton* ButtonCancel = nullptr;
     TButton* ButtonPause = nullptr;
     TLabel* LabelProgress = nullptr;

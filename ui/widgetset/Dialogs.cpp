@@ -2,12 +2,15 @@
 
 #include "ui/widgetset/Application.h"
 #include "ui/widgetset/Controls.h"
+#include "ui/widgetset/WindowManager.h"
 
 #include <QEvent>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMargins>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -81,7 +84,8 @@ public:
     }
 
 protected:
-    // Qt sizes the box anew when shown and at each layout request.
+    // Qt sizes the box anew from its layout when shown and at each layout
+    // request; Fit keeps the size it gave before the box was shown.
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event);
@@ -110,31 +114,55 @@ private:
         const QSize text(width, FText->heightForWidth(width));
         if (FText->minimumSize() != text || FText->maximumSize() != text)
             FText->setFixedSize(text);
-        layout()->activate();
-        QSize size = layout()->totalMinimumSize();
         // Room for the caption and for the title bar's icon and buttons,
-        // each about as wide as the bar is high.
+        // each about as wide as the bar is high (the owner's bar tells how
+        // high this window manager draws it). The row of buttons asks for
+        // it, so that the box's own layout has this width: Qt sizes a shown
+        // box anew from its layout whenever the layout changes, and a box
+        // resized on the screen also asks anew for the place Qt believes it
+        // has.
         QFont bold = font();
         bold.setBold(true);
         const QFontMetrics title(bold);
-        size.setWidth(std::max(size.width(), title.horizontalAdvance(windowTitle()) + 6 * title.height()));
+        const int bar = std::max(title.height(), OwnerFrame().top());
+        const QMargins margins = layout()->contentsMargins();
+        const int room = title.horizontalAdvance(windowTitle()) + 6 * bar - margins.left() - margins.right();
+        if (auto* buttons = findChild<QDialogButtonBox*>())
+            if (buttons->minimumWidth() != room)
+                buttons->setMinimumWidth(room);
+        layout()->activate();
+        const QSize size = layout()->totalMinimumSize();
         if (minimumSize() != size || maximumSize() != size)
             setFixedSize(size);
         FFitting = false;
     }
 
-    // Its client area centred on the owner's, as the windows place one
-    // another (Qt would centre a frame it does not know yet), and kept on
-    // the owner's screen.
+    // What the owner's frame adds around its client area (the box's will be
+    // alike), as far as Qt knows it.
+    QMargins OwnerFrame() const
+    {
+        const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+        if (!owner)
+            return QMargins();
+        const QRect frame = owner->frameGeometry();
+        const QRect client = owner->geometry();
+        return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                        frame.bottom() - client.bottom());
+    }
+
+    // Its client area centred on the owner's as the X server has it now
+    // (as the windows place one another; Qt would centre a frame it does not
+    // know yet), and its frame kept on the owner's screen.
     void CentreOnOwner()
     {
         QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
         if (!owner)
             return;
         QRect box(QPoint(0, 0), size());
-        box.moveCenter(owner->geometry().center());
+        box.moveCenter(ScreenClientRect(owner).center());
         if (const QScreen* screen = owner->screen()) {
-            const QRect area = screen->availableGeometry();
+            const QMargins frame = OwnerFrame();
+            const QRect area = screen->availableGeometry().marginsRemoved(frame);
             box.moveLeft(std::clamp(box.left(), area.left(), std::max(area.left(), area.right() + 1 - box.width())));
             box.moveTop(std::clamp(box.top(), area.top(), std::max(area.top(), area.bottom() + 1 - box.height())));
         }

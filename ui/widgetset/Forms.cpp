@@ -4,10 +4,12 @@
 #include "ui/widgetset/Controls.h"
 #include "ui/widgetset/Resources.h"
 #include "ui/widgetset/Text.h"
+#include "ui/widgetset/WindowManager.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QPointer>
@@ -15,6 +17,7 @@
 #include <QUiLoader>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -171,7 +174,7 @@ QWidget* RunningHandlerWindow()
 
 // ---- TForm ----
 
-TForm::TForm() : QWidget(nullptr, Qt::Window)
+TForm::TForm(TStacking Stacking) : QWidget(nullptr, Qt::Window), FStacking(Stacking)
 {
     static const bool accessible = [] {
         QAccessible::installFactory(FormAccessible);
@@ -206,8 +209,51 @@ void TForm::MoveClientTo(QPoint origin)
 
 void TForm::Show()
 {
+    if (FStacking == TStacking::AboveTheProgram && !isVisible()) {
+        MakeTransientForGroup(this);
+        FStackingSeen.clear();
+        FDialogOfOne = false;
+    }
     show();
     BringToFront();
+}
+
+void TForm::KeepInFront()
+{
+    if (FStacking != TStacking::AboveTheProgram || !isVisible())
+        return;
+    std::vector<WId> stacking = WindowStacking();
+    QWidget* active = QApplication::activeWindow();
+    if (stacking.empty() || (stacking == FStackingSeen && active == FActiveSeen))
+        return;
+    FStackingSeen = std::move(stacking);
+    FActiveSeen = active;
+    const auto end = static_cast<std::ptrdiff_t>(FStackingSeen.size());
+    const auto place = [&](QWidget* w) {
+        return std::find(FStackingSeen.begin(), FStackingSeen.end(), TopLevelOf(w)) - FStackingSeen.begin();
+    };
+    const auto self = place(this);
+    if (self == end)
+        return;  // not on the screen yet
+    bool covered = false;
+    for (int i = 0; Application && i < Application->FormCount() && !covered; ++i) {
+        TForm* other = Application->Forms(i);
+        if (other != this && other->isVisible() && other->internalWinId()) {
+            const auto at = place(other);
+            covered = at < end && at > self;
+        }
+    }
+    // Where the window manager keeps a dialog of the whole program in front,
+    // it is never covered; nor is it raised over another program's window
+    // that has the keyboard.
+    if (covered && active && active != this) {
+        RaiseAsDialogOf(this, active);
+        FDialogOfOne = true;
+    } else if (!covered && FDialogOfOne) {
+        // The window manager has done the raising.
+        ReturnToGroup(this);
+        FDialogOfOne = false;
+    }
 }
 
 void TForm::BringToFront()
@@ -319,13 +365,16 @@ void TForm::Build()
 void TForm::ApplyFrame(const QByteArray& description)
 {
     const QString style = property("BorderStyle").toString();
+    const Qt::WindowType type = FStacking == TStacking::AboveTheProgram ? Qt::Dialog : Qt::Window;
     if (style == QLatin1String("bsDialog")) {
         FDialogFrame = true;
-        setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+        setWindowFlags(type | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowCloseButtonHint);
         setFixedSize(size());
     } else if (!style.isEmpty() && style != QLatin1String("bsSizeable")) {
         Fail("the border style " + StdStr(style) + " is unknown");
+    } else if (type != Qt::Window) {
+        setWindowFlags(type);
     }
     // Last: changing the window's flags would place it anew.
     QPoint pos;

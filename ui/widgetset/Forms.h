@@ -83,7 +83,15 @@ class TForm : public QWidget {
     Q_OBJECT
 
 public:
-    TForm();
+    // How the window manager stacks a window among the program's others.
+    enum class TStacking {
+        Normal,
+        // Above every window of the program while shown, without ever taking
+        // the keyboard from the one the user works in (a dialog of them all).
+        AboveTheProgram,
+    };
+
+    explicit TForm(TStacking Stacking = TStacking::Normal);
     ~TForm() override;
 
     // Position of the window's client area on the screen. Read and set as
@@ -116,9 +124,11 @@ public:
     void Close() { close(); }
     // Raises the window and gives it the keyboard.
     void BringToFront();
-    // Raises the window above the others but leaves the keyboard with the
-    // window the user works in.
-    void Raise() { raise(); }
+    // For a window above the program: raises it again above the program's
+    // windows where the window manager did not keep it there, and leaves
+    // the keyboard with the window the user works in. Cheap when nothing
+    // was restacked since the last call.
+    void KeepInFront();
 
 protected:
     virtual void DeclarePublished(TPublished& p) = 0;
@@ -141,6 +151,10 @@ private:
     [[noreturn]] void Fail(const std::string& what) const;
     void MoveClientTo(QPoint origin);
 
+    TStacking FStacking;
+    std::vector<WId> FStackingSeen;  // as the window manager told it at the last KeepInFront
+    QWidget* FActiveSeen = nullptr;  // the window with the keyboard then
+    bool FDialogOfOne = false;       // raised as the dialog of one window, not of the group
     bool FDialogFrame = false;
     QWidget* FActiveControl = nullptr;
     TNotifyEvent FOnCreate;

@@ -6,8 +6,10 @@
 
 #include "rtl/SysUtils.h"
 #include "tests/support/TestFiles.h"
+#include "engine/classTolvaneMain.h"
 #include "ui/fcompare.h"
 #include "ui/fmain.h"
+#include "ui/fprogress.h"
 #include "ui/fsplit.h"
 #include "ui/widgetset/Text.h"
 
@@ -18,18 +20,49 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QPointer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 using testsupport::TDesktopTest;
 
+// Records every resizing of a box on the screen: a box resized once shown
+// jumps in size, and asks the window manager anew for the place Qt believes
+// it has, which is not always where the box is.
+class TBoxResizeWatch : public QObject {
+public:
+    TBoxResizeWatch() { qApp->installEventFilter(this); }
+    ~TBoxResizeWatch() override { qApp->removeEventFilter(this); }
+    std::vector<std::string> Resized;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        auto* box = qobject_cast<QMessageBox*>(o);
+        if (e->type() == QEvent::Resize && box && box->isVisible()) {
+            const auto* resize = static_cast<QResizeEvent*>(e);
+            Resized.push_back(box->text().toStdString() + ": " + std::to_string(resize->oldSize().width()) + "x" +
+                              std::to_string(resize->oldSize().height()) + " to " +
+                              std::to_string(resize->size().width()) + "x" + std::to_string(resize->size().height()));
+        }
+        return false;
+    }
+};
+
 class TBoxTest : public TDesktopTest {
 protected:
+    void TearDown() override
+    {
+        EXPECT_EQ(FResizes.Resized, std::vector<std::string>{}) << "boxes were resized on the screen";
+        TDesktopTest::TearDown();
+    }
     static QMessageBox* ShownBox()
     {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -61,6 +94,45 @@ protected:
         });
         Show();
         EXPECT_TRUE(checked);
+    }
+
+    // The box's client area is centred on its owner's, as the server shows
+    // them, and the place its size hints ask for is that very place.
+    static void ExpectCentredOn(QMessageBox* Box, QWidget* Owner)
+    {
+        const std::string what = Box->text().toStdString();
+        EXPECT_EQ(Box->parentWidget(), Owner) << what;
+        EXPECT_EQ(X().TransientFor(Id(Box)), Id(Owner)) << what;
+        const QRect box = X().ClientRect(Id(Box));
+        const QPoint offCentre = box.center() - X().ClientRect(Id(Owner)).center();
+        EXPECT_LE(std::abs(offCentre.x()), 1) << what << ": " << offCentre.x() << " px right of the centre";
+        EXPECT_LE(std::abs(offCentre.y()), 1) << what << ": " << offCentre.y() << " px below the centre";
+        QPoint hinted;
+        if (X().HintedPosition(Id(Box), hinted)) {
+            EXPECT_EQ(hinted, box.topLeft()) << what << ": the size hints ask for another place";
+        }
+    }
+
+    // Steps that wait for the box with Text, check that it is centred on
+    // Owner once it has come to rest, and answer it with a real click.
+    void AnswerBox(TSteps& Steps, const QString& Text, QWidget* Owner, QMessageBox::StandardButton Answer)
+    {
+        auto box = std::make_shared<QPointer<QMessageBox>>();
+        auto placed = std::make_shared<std::function<bool()>>();
+        Steps
+            .Then("the box \"" + Text.toStdString() + "\" is shown",
+                  [box, Text] {
+                      QMessageBox* shown = ShownBox();
+                      *box = shown && shown->text() == Text ? shown : nullptr;
+                      return !box->isNull();
+                  },
+                  [box, placed] { *placed = Settled(box->data()); })
+            .Then("the box \"" + Text.toStdString() + "\" is placed", [placed] { return (*placed)(); },
+                  [this, box, Owner, Answer] {
+                      ExpectCentredOn(box->data(), Owner);
+                      Screenshot("box-" + box->data()->text().left(12));
+                      ClickLater(box->data()->button(Answer));
+                  });
     }
 
     // The ink in the Area of Picture: how far its pixels are from the
@@ -102,6 +174,9 @@ protected:
         painter.end();
         return Ink(picture, area, background) / Ink(whole, whole.rect(), background);
     }
+
+private:
+    TBoxResizeWatch FResizes;
 };
 
 TEST_F(TBoxTest, ABoxIsCentredOnTheWindowItSpeaksForAndStaysAboveIt)
@@ -124,6 +199,50 @@ TEST_F(TBoxTest, ABoxIsCentredOnTheWindowItSpeaksForAndStaysAboveIt)
                 EXPECT_TRUE(Above(box, FormSplit));
                 Screenshot("box-centred");
             });
+}
+
+// After a paused and resumed split, a refused second start and a confirmed
+// cancel, with real clicks throughout: each box is centred on its own window.
+TEST_F(TBoxTest, EveryBoxOfARunIsCentredOnItsWindowWhateverCameBefore)
+{
+    FormMain->Show();
+    WaitSettled(FormMain);
+    Open(&TFormMain::Button1);
+    WaitSettled(FormSplit);
+    Dialogs.AcceptFile(LongFile());
+    Click(FormSplit->ButtonInputFile);
+    Dialogs.AcceptFile(Dir.Path());
+    Click(FormSplit->ButtonOutputFile);
+    const TRealBoxes real;
+    TSteps steps;
+    steps.Then(
+        "the progress window is shown", [] { return TolvaneEngine->Running() && FormProgress->Visible(); },
+        [] {
+            // Held at once, so that the pieces of the split stay few; the
+            // pause loop runs outside the steps, which go on inside it.
+            QTimer::singleShot(0, [] { FormProgress->ButtonPause->Click(); });
+        });
+    steps.Then("the progress window is placed", Settled(FormProgress), [this] { ClickLater(FormProgress->ButtonPause); });
+    steps.Then(
+        "the run goes on", [] { return !TolvaneEngine->Paused; },
+        [this] { ClickLater(FormSplit->ButtonStart); });
+    AnswerBox(steps, "Another operation is running.", FormSplit, QMessageBox::Ok);
+    steps.Then(
+        "the refusal is answered", [] { return ShownBox() == nullptr; },
+        [this] { ClickLater(FormProgress->ButtonCancel); });
+    AnswerBox(steps, "Are you sure you want to cancel the operation?", FormProgress, QMessageBox::Yes);
+    AnswerBox(steps, "Operation cancelled", FormSplit, QMessageBox::Ok);
+    steps.Start([] {
+        TolvaneEngine->Cancelled = true;
+        TolvaneEngine->Paused = false;
+        if (QMessageBox* shown = ShownBox())
+            shown->button(shown->defaultButton() ? shown->standardButton(shown->defaultButton())
+                                                 : QMessageBox::Ok)
+                ->click();
+    });
+    Click(FormSplit->ButtonStart);  // returns when the run and its last box have ended
+    EXPECT_TRUE(WaitUntil([&] { return steps.Done(); }));
+    EXPECT_FALSE(TolvaneEngine->Running());
 }
 
 TEST_F(TBoxTest, ABoxIsWideEnoughForItsCaption)

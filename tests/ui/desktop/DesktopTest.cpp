@@ -13,12 +13,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 namespace testsupport {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The first motion of a drag.
+constexpr int kNudge = 10;
 
 // How long a window must stay where it is to count as placed.
 constexpr auto kSettleTime = std::chrono::milliseconds(250);
@@ -36,6 +41,10 @@ void TDesktopTest::SetUp()
 
 void TDesktopTest::TearDown()
 {
+    for (const auto& click : FClicks)
+        click->waitForFinished(kPatienceMs);
+    FClicks.clear();
+    FShm.reset();
     TFormProgress::EventInterval = FEventInterval;
     TOperationWindowTest::TearDown();
 }
@@ -103,14 +112,14 @@ std::unique_ptr<QProcess> TDesktopTest::StartXdotool(const QStringList& Args)
     auto process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->start(QStringLiteral("xdotool"), Args);
-    EXPECT_TRUE(process->waitForStarted(10000)) << "xdotool did not start";
+    EXPECT_TRUE(process->waitForStarted(kPatienceMs)) << "xdotool did not start";
     return process;
 }
 
 void TDesktopTest::Xdotool(const QStringList& Args)
 {
     std::unique_ptr<QProcess> process = StartXdotool(Args);
-    EXPECT_TRUE(WaitUntil([&] { return process->state() == QProcess::NotRunning; }, 20000))
+    EXPECT_TRUE(WaitUntil([&] { return process->state() == QProcess::NotRunning; }))
         << "xdotool did not end: " << Args.join(' ').toStdString();
     EXPECT_EQ(process->exitCode(), 0) << Args.join(' ').toStdString();
 }
@@ -121,6 +130,44 @@ QStringList TDesktopTest::ScreenPoint(QWidget* W)
     return {QString::number(p.x()), QString::number(p.y())};
 }
 
+QStringList TDesktopTest::FreePoint(QWidget* W)
+{
+    const std::vector<xcb_window_t> stack = X().Stacking();
+    const auto self = std::find(stack.begin(), stack.end(), X().TopLevel(Id(W)));
+    // With a margin: a frame's border lies outside its geometry.
+    std::vector<QRect> above;
+    for (auto it = self == stack.end() ? self : self + 1; it != stack.end(); ++it)
+        if (X().Viewable(*it))
+            above.push_back(X().ClientRect(*it).adjusted(-8, -8, 8, 8));
+    const QRect client = X().ClientRect(Id(W));
+    for (int y = 8; y < client.height() - 8; y += 6) {
+        for (int x = 8; x < client.width() - 8; x += 6) {
+            const QPoint p = client.topLeft() + QPoint(x, y);
+            if (W->childAt(x, y) ||
+                std::any_of(above.begin(), above.end(), [&](const QRect& r) { return r.contains(p); }))
+                continue;
+            return {QString::number(p.x()), QString::number(p.y())};
+        }
+    }
+    ADD_FAILURE() << "no point of " << W->objectName().toStdString() << " is free to click";
+    return ScreenPoint(W);
+}
+
+void TDesktopTest::ClickLater(QWidget* W)
+{
+    FClicks.push_back(StartXdotool(QStringList{"mousemove"} + ScreenPoint(W) + QStringList{"click", "1"}));
+}
+
+std::string TDesktopTest::LongFile()
+{
+    if (!FShm)
+        FShm = std::make_unique<testsupport::TTempDir>("/dev/shm");
+    const std::string name = *FShm / "long.bin";
+    testsupport::WriteFile(name, std::string("x"));
+    std::filesystem::resize_file(name, 64ULL << 30);
+    return name;
+}
+
 void TDesktopTest::MoveFromOutside(QWidget* Window, QPoint Delta)
 {
     const QPoint from = ClientOrigin(Window);
@@ -129,19 +176,31 @@ void TDesktopTest::MoveFromOutside(QWidget* Window, QPoint Delta)
         const xcb_window_t frame = X().TopLevel(Id(Window));
         const QRect outer = X().ClientRect(frame);
         const QPoint grab(outer.center().x(), (outer.top() + from.y()) / 2);
-        const QPoint half = grab + Delta / 2;
+        // A nudge first, past every window manager's threshold of a drag;
+        // fluxbox takes the pointer's place at this first motion, not at
+        // the press, as the start of the drag, so there it falls short by
+        // the nudge.
+        const QPoint step(Delta.x() > 0 ? kNudge : -kNudge, Delta.y() > 0 ? kNudge : -kNudge);
+        const QPoint nudge = grab + step;
         const QPoint to = grab + Delta;
         Xdotool({"mousemove", QString::number(grab.x()), QString::number(grab.y()), "sleep", "0.1", "mousedown", "1",
-                 "sleep", "0.1", "mousemove", QString::number(half.x()), QString::number(half.y()), "sleep", "0.1",
+                 "sleep", "0.1", "mousemove", QString::number(nudge.x()), QString::number(nudge.y()), "sleep", "0.1",
                  "mousemove", QString::number(to.x()), QString::number(to.y()), "sleep", "0.1", "mouseup", "1"});
+        EXPECT_TRUE(WaitUntil([&] {
+            const QPoint off = ClientOrigin(Window) - (from + Delta);
+            return std::abs(off.x()) <= kNudge && std::abs(off.y()) <= kNudge;
+        })) << "the window was not dragged: it is at "
+            << ClientOrigin(Window).x() << ", " << ClientOrigin(Window).y() << ", not near " << (from + Delta).x()
+            << ", " << (from + Delta).y();
     } else {
         Xdotool({"windowmove", QString::number(Id(Window)), QString::number(from.x() + Delta.x()),
                  QString::number(from.y() + Delta.y())});
+        EXPECT_TRUE(WaitUntil([&] { return ClientOrigin(Window) == from + Delta; }))
+            << "the window was not moved from outside: it is at " << ClientOrigin(Window).x() << ", "
+            << ClientOrigin(Window).y() << ", not at " << (from + Delta).x() << ", " << (from + Delta).y();
     }
-    EXPECT_TRUE(WaitUntil([&] { return ClientOrigin(Window) == from + Delta; }, 5000))
-        << "the window was not moved from outside";
     // The program has seen the move before anyone clicks again.
-    EXPECT_TRUE(WaitUntil([&] { return Window->geometry().topLeft() == ClientOrigin(Window); }, 5000))
+    EXPECT_TRUE(WaitUntil([&] { return Window->geometry().topLeft() == ClientOrigin(Window); }))
         << "the program did not see the move";
 }
 
@@ -151,6 +210,12 @@ bool TDesktopTest::Above(QWidget* Upper, QWidget* Lower)
     const auto upper = std::find(stack.begin(), stack.end(), X().TopLevel(Id(Upper)));
     const auto lower = std::find(stack.begin(), stack.end(), X().TopLevel(Id(Lower)));
     return upper != stack.end() && lower != stack.end() && upper > lower;
+}
+
+bool TDesktopTest::HasKeyboard(QWidget* W)
+{
+    const xcb_window_t focus = X().InputFocus();
+    return focus != 0 && X().TopLevel(focus) == X().TopLevel(Id(W));
 }
 
 void TDesktopTest::Screenshot(const QString& Name)

@@ -29,8 +29,13 @@ protected:
     // The origin of W's client area on the screen, as the server has it.
     static QPoint ClientOrigin(QWidget* W) { return X().ClientOrigin(Id(W)); }
 
+    // How long a wait waits before it gives up. Every wait returns as soon
+    // as its condition holds, so a long one costs nothing, and a loaded
+    // machine needs it.
+    static constexpr int kPatienceMs = 60000;
+
     // Handles events until Cond holds or TimeoutMs have passed; returns Cond.
-    static bool WaitUntil(const std::function<bool()>& Cond, int TimeoutMs = 10000);
+    static bool WaitUntil(const std::function<bool()>& Cond, int TimeoutMs = kPatienceMs);
     // Handles events for Ms milliseconds.
     static void Pause(int Ms);
     // A condition that holds once W is shown where it stays: viewable, framed
@@ -45,12 +50,27 @@ protected:
     static void Xdotool(const QStringList& Args);
     // Where the middle of W lies on the screen, for xdotool.
     static QStringList ScreenPoint(QWidget* W);
-    // Drags a window by its title bar (with a window manager) or has it
-    // moved from outside the program (without), by Delta.
+    // A point of W's own background (no control there) that no other window
+    // covers, for xdotool.
+    static QStringList FreePoint(QWidget* W);
+    // Clicks the middle of W with the real mouse; returns at once, while
+    // xdotool runs.
+    void ClickLater(QWidget* W);
+
+    // A file whose checksum or split takes far longer than a test needs: a
+    // hole of 64 GiB on tmpfs, which costs neither disk nor memory. The test
+    // cancels its run when it is done.
+    std::string LongFile();
+    // Drags a window by its title bar (with a window manager; it may fall a
+    // few pixels short) or has it moved from outside the program (without),
+    // by Delta.
     static void MoveFromOutside(QWidget* Window, QPoint Delta);
 
     // Whether the window manager stacks Upper above Lower.
     static bool Above(QWidget* Upper, QWidget* Lower);
+    // Whether the window that holds the keyboard, as the server has it, is W
+    // or lies inside W's frame.
+    static bool HasKeyboard(QWidget* W);
 
     // Saves a picture of the screen as Name.png in the folder that
     // TOLVANE_SCREENSHOTS names, when it is set.
@@ -64,7 +84,7 @@ protected:
     class TSteps {
     public:
         TSteps& Then(std::string What, std::function<bool()> Ready, std::function<void()> Act,
-                     int TimeoutMs = 10000);
+                     int TimeoutMs = kPatienceMs);
         void Start(std::function<void()> OnGiveUp);
         bool Done() const { return FNext >= FSteps.size(); }
 
@@ -98,6 +118,8 @@ protected:
 
 private:
     std::chrono::milliseconds FEventInterval{};
+    std::unique_ptr<testsupport::TTempDir> FShm;
+    std::vector<std::unique_ptr<QProcess>> FClicks;
 };
 
 }  // namespace testsupport

@@ -1,6 +1,6 @@
 // The keyboard during a run, under a real window manager with real keys: the
 // progress window stays in front but leaves the keys to the window the user
-// works in.
+// works in, the program's own or another program's.
 
 #include "tests/ui/desktop/DesktopTest.h"
 
@@ -41,25 +41,11 @@ private:
 
 class TKeyboardDuringRunTest : public TDesktopTest {
 protected:
-    // A file whose checksum takes far longer than the test needs: a hole of
-    // 16 GiB on tmpfs, which costs neither disk nor memory. The test cancels
-    // the run when it is done.
-    std::string LongFile()
-    {
-        const std::string name = FShm / "long.bin";
-        testsupport::WriteFile(name, std::string("x"));
-        std::filesystem::resize_file(name, 16ULL << 30);
-        return name;
-    }
-
     static void Cancel(testsupport::TScriptedDialogs& dialogs)
     {
         dialogs.AnswerBox(mrYes);
         FormProgress->ButtonCancel->Click();
     }
-
-private:
-    testsupport::TTempDir FShm{"/dev/shm"};
 };
 
 TEST_F(TKeyboardDuringRunTest, KeysTypedIntoTheSplitWindowDuringAChecksumRunReachIt)
@@ -96,8 +82,7 @@ TEST_F(TKeyboardDuringRunTest, KeysTypedIntoTheSplitWindowDuringAChecksumRunReac
                 EXPECT_EQ(typing->exitCode(), 0);
                 barBefore = FormProgress->ProgressBar->Position();
                 Screenshot("typing-during-run");
-            },
-            20000)
+            })
         .Then(
             "the run goes on after the typing", [&] { return FormProgress->ProgressBar->Position() > barBefore; },
             [&] {
@@ -109,14 +94,58 @@ TEST_F(TKeyboardDuringRunTest, KeysTypedIntoTheSplitWindowDuringAChecksumRunReac
                 // The progress window is still raised above the others.
                 EXPECT_TRUE(Above(FormProgress, FormSplit));
                 Cancel(Dialogs);
-            },
-            60000);
+            });
     steps.Start([this] { Cancel(Dialogs); });
     Click(FormChecksum->ButtonStart);  // returns when the run has ended
 
     EXPECT_TRUE(steps.Done());
     EXPECT_EQ(Boxes(), (std::vector<QString>{"Confirmation: Are you sure you want to cancel the operation?",
                                              "Operation cancelled"}));
+}
+
+TEST_F(TKeyboardDuringRunTest, KeysTypedIntoAnotherProgramDuringARunReachIt)
+{
+    FormMain->Show();
+    WaitSettled(FormMain);
+    Open(&TFormMain::Button4);
+    WaitSettled(FormChecksum);
+    const xcb_window_t other = X().CreateOtherProgramWindow(QRect(1100, 700, 300, 200));
+    EXPECT_TRUE(WaitUntil([&] { return X().Viewable(other) && X().TopLevel(other) != other; }))
+        << "the other program's window was not framed";
+    Dialogs.AcceptFile(LongFile());
+    Click(FormChecksum->ButtonFile);
+    const TKeyCounter keysToProgress(FormProgress);
+
+    std::unique_ptr<QProcess> typing;
+    int barBefore = -1;
+    TSteps steps;
+    steps
+        .Then("the progress window is shown", Settled(FormProgress),
+              [&] {
+                  const QPoint middle = X().ClientRect(other).center();
+                  typing = StartXdotool({"mousemove", QString::number(middle.x()), QString::number(middle.y()), "click",
+                                         "1", "sleep", "0.3", "type", "--delay", "150", "abcd"});
+              })
+        .Then(
+            "xdotool has typed", [&] { return typing->state() == QProcess::NotRunning; },
+            [&] {
+                EXPECT_EQ(typing->exitCode(), 0);
+                barBefore = FormProgress->ProgressBar->Position();
+            })
+        .Then(
+            "the run goes on after the typing", [&] { return FormProgress->ProgressBar->Position() > barBefore; },
+            [&] {
+                Screenshot("typing-into-another-program");
+                EXPECT_EQ(X().KeyPresses(other), 4) << "keys went elsewhere";
+                EXPECT_EQ(keysToProgress.Count, 0) << "keys reached the progress window";
+                EXPECT_EQ(QApplication::activeWindow(), nullptr) << "a window of the program took the keyboard";
+                Cancel(Dialogs);
+            });
+    steps.Start([this] { Cancel(Dialogs); });
+    Click(FormChecksum->ButtonStart);  // returns when the run has ended
+    X().DestroyWindow(other);
+
+    EXPECT_TRUE(steps.Done());
 }
 
 }  // namespace

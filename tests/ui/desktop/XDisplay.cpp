@@ -1,5 +1,6 @@
 #include "tests/ui/desktop/XDisplay.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -25,9 +26,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Generous for a loaded machine, but bounded: a server that is not up by then
-// will not come.
-constexpr std::chrono::seconds kStartTimeout{30};
-constexpr std::chrono::seconds kStopTimeout{5};
+// will not come. Every wait ends as soon as what it waits for holds.
+constexpr std::chrono::seconds kStartTimeout{60};
+constexpr std::chrono::seconds kStopTimeout{20};
 
 template <class T>
 using TReply = std::unique_ptr<T, decltype(&std::free)>;
@@ -118,6 +119,23 @@ std::string Tail(const std::string& log)
     return text.size() > 2000 ? text.substr(text.size() - 2000) : text;
 }
 
+// Reads one line from Fd, without its end, until the time given; false when
+// none came.
+bool ReadLine(int Fd, Clock::time_point Until, std::string& Line)
+{
+    Line.clear();
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(Until - Clock::now());
+        pollfd p{Fd, POLLIN, 0};
+        char c;
+        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0 || ::read(Fd, &c, 1) != 1)
+            return false;
+        if (c == '\n')
+            return !Line.empty();
+        Line.push_back(c);
+    }
+}
+
 }  // namespace
 
 TXDisplay::~TXDisplay()
@@ -125,13 +143,23 @@ TXDisplay::~TXDisplay()
     Stop();
 }
 
-void TXDisplay::Start(bool WindowManager)
+const std::vector<std::string>& TXDisplay::WindowManagers()
 {
+    static const std::vector<std::string> names{"none", "openbox", "xfwm4", "fluxbox"};
+    return names;
+}
+
+void TXDisplay::Start(const std::string& WindowManager)
+{
+    const auto& known = WindowManagers();
+    if (std::find(known.begin(), known.end(), WindowManager) == known.end())
+        throw std::runtime_error("no window manager is known by the name " + WindowManager);
     std::string dir = (std::filesystem::temp_directory_path() / "tolvane-desktop-XXXXXX").string();
     if (!::mkdtemp(dir.data()))
         throw std::runtime_error(std::string("cannot make a temporary folder: ") + std::strerror(errno));
-    FConfigHome = dir;
+    FFolder = dir;
     const std::string serverLog = dir + "/xvfb.log";
+    const auto until = Clock::now() + kStartTimeout;
 
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0)
@@ -143,21 +171,12 @@ void TXDisplay::Start(bool WindowManager)
                     {}, serverLog, pipeFds[1]);
     ::close(pipeFds[1]);
     std::string number;
-    const auto until = Clock::now() + kStartTimeout;
-    while (number.empty() || number.back() != '\n') {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-        pollfd p{pipeFds[0], POLLIN, 0};
-        char c;
-        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0 ||
-            ::read(pipeFds[0], &c, 1) != 1) {
-            ::close(pipeFds[0]);
-            Stop();
-            throw std::runtime_error("Xvfb did not start:\n" + Tail(serverLog));
-        }
-        number.push_back(c);
-    }
+    const bool started = ReadLine(pipeFds[0], until, number);
     ::close(pipeFds[0]);
-    number.pop_back();
+    if (!started) {
+        Stop();
+        throw std::runtime_error("Xvfb did not start:\n" + Tail(serverLog));
+    }
     FName = ":" + number;
 
     FConnection = xcb_connect(FName.c_str(), nullptr);
@@ -167,22 +186,73 @@ void TXDisplay::Start(bool WindowManager)
     }
     FRoot = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data->root;
 
-    FWindowManager = WindowManager;
-    if (!WindowManager)
+    FWindowManagerName = WindowManager;
+    if (!HasWindowManager())
         return;
-    const std::string managerLog = dir + "/openbox.log";
-    // Its own configuration folder: the user's openbox settings stay out.
-    FManager = Spawn({"openbox", "--sm-disable"},
-                     {"DISPLAY=" + FName, "XDG_CONFIG_HOME=" + dir + "/config", "XDG_CACHE_HOME=" + dir + "/cache"},
-                     managerLog);
+    try {
+        StartWindowManager();
+    } catch (...) {
+        Stop();
+        throw;
+    }
     // Taking the screen comes before handling windows: ready once it has
     // framed a window of ours.
-    while (!WindowManagerReady() || !FramesAWindow()) {
-        if (!WindowManagerRunning() || Clock::now() > until) {
-            Stop();
-            throw std::runtime_error("openbox did not take the screen:\n" + Tail(managerLog));
-        }
+    bool ready = false;
+    while (!(ready = WindowManagerReady()) && WindowManagerRunning() && Clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!ready || !FramesAWindow(until)) {
+        const std::string log = Tail(FManagerLog);
+        Stop();
+        throw std::runtime_error(WindowManager + " did not take the screen and frame a window:\n" + log);
+    }
+}
+
+void TXDisplay::StartWindowManager()
+{
+    const std::string& dir = FFolder;
+    FManagerLog = dir + "/" + FWindowManagerName + ".log";
+    // A home and settings folders of its own: the user's settings stay out,
+    // and what the window manager writes goes there.
+    std::vector<std::string> env{"DISPLAY=" + FName,          "HOME=" + dir + "/home",
+                                 "XDG_CONFIG_HOME=" + dir + "/config", "XDG_CACHE_HOME=" + dir + "/cache",
+                                 "XDG_DATA_HOME=" + dir + "/data"};
+    for (const char* sub : {"/home", "/config", "/cache", "/data"})
+        std::filesystem::create_directories(dir + sub);
+    if (FWindowManagerName == "openbox") {
+        FManager = Spawn({"openbox", "--sm-disable"}, env, FManagerLog);
+    } else if (FWindowManagerName == "fluxbox") {
+        // Writes its default settings into the home's .fluxbox at its start.
+        // It sets the style's wallpaper through fbsetbg, which finds no
+        // program to do it with and says so in a window of its own on the
+        // test's screen: a quiet fbsetbg of ours goes first in its PATH.
+        const std::string bin = dir + "/bin";
+        std::filesystem::create_directories(bin);
+        std::ofstream(bin + "/fbsetbg") << "#!/bin/sh\nexit 0\n";
+        std::filesystem::permissions(bin + "/fbsetbg", std::filesystem::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        env.push_back("PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin"));
+        FManager = Spawn({"fluxbox"}, env, FManagerLog);
+    } else if (FWindowManagerName == "xfwm4") {
+        // xfwm4 reads its settings through xfconf, which answers on the
+        // session bus; without it xfwm4 gives up. A bus of its own, so that
+        // xfconf starts from the defaults and keeps what it writes in our
+        // folder.
+        int pipeFds[2];
+        if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+            throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
+        FBus = Spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--nosyslog",
+                      "--print-address=" + std::to_string(pipeFds[1])},
+                     env, dir + "/dbus.log", pipeFds[1]);
+        ::close(pipeFds[1]);
+        std::string address;
+        const bool started = ReadLine(pipeFds[0], Clock::now() + kStartTimeout, address);
+        ::close(pipeFds[0]);
+        if (!started)
+            throw std::runtime_error("the session bus for xfwm4 did not start:\n" + Tail(dir + "/dbus.log"));
+        env.push_back("DBUS_SESSION_BUS_ADDRESS=" + address);
+        env.push_back("NO_AT_BRIDGE=1");  // no accessibility bus for the window manager's own GTK
+        // No compositor: Xvfb has no GL, and a headless test needs no shadows.
+        FManager = Spawn({"xfwm4", "--compositor=off", "--sm-client-disable"}, env, FManagerLog);
     }
 }
 
@@ -193,38 +263,50 @@ bool TXDisplay::WindowManagerRunning()
     return FManager > 0;
 }
 
-bool TXDisplay::FramesAWindow() const
+bool TXDisplay::FramesAWindow(std::chrono::steady_clock::time_point Until)
 {
-    const xcb_window_t probe = xcb_generate_id(FConnection);
+    // A window mapped while the window manager is still starting may slip
+    // past it for good, so a new one is mapped every little while; the
+    // earlier ones stay, and any of them framed will do.
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data;
-    xcb_create_window(FConnection, XCB_COPY_FROM_PARENT, probe, FRoot, 0, 0, 10, 10, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-    xcb_map_window(FConnection, probe);
-    xcb_flush(FConnection);
-    bool framed = false;
-    const auto until = Clock::now() + std::chrono::seconds(2);
-    while (!framed && Clock::now() < until) {
-        framed = TopLevel(probe) != probe;
-        if (!framed)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::vector<xcb_window_t> probes;
+    auto framed = [&] {
+        return std::any_of(probes.begin(), probes.end(), [&](xcb_window_t p) { return TopLevel(p) != p; });
+    };
+    auto next = Clock::now();
+    bool done = false;
+    while (!(done = framed()) && WindowManagerRunning() && Clock::now() < Until) {
+        if (Clock::now() >= next) {
+            const xcb_window_t probe = xcb_generate_id(FConnection);
+            xcb_create_window(FConnection, XCB_COPY_FROM_PARENT, probe, FRoot, 0, 0, 10, 10, 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+            xcb_map_window(FConnection, probe);
+            xcb_flush(FConnection);
+            probes.push_back(probe);
+            next = Clock::now() + std::chrono::seconds(1);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    xcb_destroy_window(FConnection, probe);
+    for (const xcb_window_t probe : probes)
+        xcb_destroy_window(FConnection, probe);
     xcb_flush(FConnection);
-    return framed;
+    return done;
 }
 
 void TXDisplay::Stop()
 {
     Terminate(FManager);
+    // xfconf, started by the bus, ends with it.
+    Terminate(FBus);
     if (FConnection) {
         xcb_disconnect(FConnection);
         FConnection = nullptr;
     }
     Terminate(FServer);
-    if (!FConfigHome.empty()) {
+    if (!FFolder.empty()) {
         std::error_code ignored;
-        std::filesystem::remove_all(FConfigHome, ignored);
-        FConfigHome.clear();
+        std::filesystem::remove_all(FFolder, ignored);
+        FFolder.clear();
     }
 }
 
@@ -318,6 +400,66 @@ QMargins TXDisplay::FrameExtents(xcb_window_t Window) const
         return QMargins();
     const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
     return QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]), static_cast<int>(v[3]));
+}
+
+xcb_window_t TXDisplay::CreateOtherProgramWindow(QRect Where)
+{
+    const xcb_window_t window = xcb_generate_id(FConnection);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data;
+    const uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_KEY_PRESS};
+    xcb_create_window(FConnection, XCB_COPY_FROM_PARENT, window, FRoot, static_cast<int16_t>(Where.x()),
+                      static_cast<int16_t>(Where.y()), static_cast<uint16_t>(Where.width()),
+                      static_cast<uint16_t>(Where.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+    const char title[] = "another program";
+    xcb_change_property(FConnection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        sizeof title - 1, title);
+    // WM_HINTS: it takes the keyboard (ICCCM 4.1.2.4).
+    const uint32_t hints[9] = {1, 1, 0, 0, 0, 0, 0, 0, 0};
+    xcb_change_property(FConnection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9,
+                        hints);
+    xcb_map_window(FConnection, window);
+    xcb_flush(FConnection);
+    FKeyPresses[window] = 0;
+    return window;
+}
+
+int TXDisplay::KeyPresses(xcb_window_t Window)
+{
+    while (xcb_generic_event_t* event = xcb_poll_for_event(FConnection)) {
+        if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
+            const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
+            const auto counted = FKeyPresses.find(key->event);
+            if (counted != FKeyPresses.end())
+                ++counted->second;
+        }
+        std::free(event);
+    }
+    return FKeyPresses[Window];
+}
+
+void TXDisplay::DestroyWindow(xcb_window_t Window)
+{
+    xcb_destroy_window(FConnection, Window);
+    xcb_flush(FConnection);
+    FKeyPresses.erase(Window);
+}
+
+bool TXDisplay::HintedPosition(xcb_window_t Window, QPoint& Position) const
+{
+    // WM_SIZE_HINTS: flags, then x and y (ICCCM 4.1.2.3).
+    auto reply = Reply(xcb_get_property_reply(
+        FConnection,
+        xcb_get_property(FConnection, 0, Window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 3), nullptr));
+    if (!reply || xcb_get_property_value_length(reply.get()) < 12)
+        return false;
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    constexpr uint32_t kUSPosition = 1;
+    constexpr uint32_t kPPosition = 4;
+    if ((v[0] & (kUSPosition | kPPosition)) == 0)
+        return false;
+    Position = QPoint(static_cast<int32_t>(v[1]), static_cast<int32_t>(v[2]));
+    return true;
 }
 
 TXDisplay& Display()

@@ -1,7 +1,8 @@
 #pragma once
 // A private X server for the desktop tests: Xvfb on a display it chooses
-// itself, optionally with the openbox window manager, and a connection of our
-// own to ask the server what it shows (independent of Qt's view).
+// itself, optionally with a window manager (openbox, xfwm4 or fluxbox), and a
+// connection of our own to ask the server what it shows (independent of Qt's
+// view).
 
 #include <QMargins>
 #include <QPoint>
@@ -9,6 +10,8 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
+#include <map>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -22,14 +25,20 @@ public:
     TXDisplay(const TXDisplay&) = delete;
     TXDisplay& operator=(const TXDisplay&) = delete;
 
-    // Starts Xvfb and, with WindowManager, openbox; returns once the window
-    // manager has taken the screen. Raises std::runtime_error on failure.
-    void Start(bool WindowManager);
-    // Ends both; also when they do not answer.
+    // The window managers Start knows, by the name of their program; "none"
+    // for a bare server.
+    static const std::vector<std::string>& WindowManagers();
+
+    // Starts Xvfb and the window manager of that name, each with settings of
+    // its own in a fresh folder; returns once the window manager has taken
+    // the screen and frames windows. Raises std::runtime_error on failure.
+    void Start(const std::string& WindowManager);
+    // Ends them all; also when they do not answer.
     void Stop();
 
     const std::string& Name() const { return FName; }  // ":N"
-    bool HasWindowManager() const { return FWindowManager; }
+    bool HasWindowManager() const { return FWindowManagerName != "none"; }
+    const std::string& WindowManagerName() const { return FWindowManagerName; }
     // Whether the window manager started is still running.
     bool WindowManagerRunning();
     xcb_connection_t* Connection() const { return FConnection; }
@@ -50,17 +59,32 @@ public:
     xcb_window_t InputFocus() const;
     // What the window manager's frame adds around Window's client area.
     QMargins FrameExtents(xcb_window_t Window) const;
+    // A window of another program (of this connection, not Qt's): shown at
+    // Where, taking the keyboard when clicked, counting the keys it gets.
+    xcb_window_t CreateOtherProgramWindow(QRect Where);
+    // The keys pressed in a window of CreateOtherProgramWindow so far.
+    int KeyPresses(xcb_window_t Window);
+    void DestroyWindow(xcb_window_t Window);
+
+    // The position the window's size hints ask for (WM_NORMAL_HINTS with a
+    // program-given or user-given position), if they ask for one.
+    bool HintedPosition(xcb_window_t Window, QPoint& Position) const;
 
 private:
     xcb_atom_t Atom(const char* name) const;
     bool WindowManagerReady() const;
-    bool FramesAWindow() const;
+    bool FramesAWindow(std::chrono::steady_clock::time_point Until);
 
+    void StartWindowManager();
+
+    std::map<xcb_window_t, int> FKeyPresses;
     std::string FName;
-    bool FWindowManager = false;
+    std::string FWindowManagerName = "none";
     pid_t FServer = -1;
+    pid_t FBus = -1;
     pid_t FManager = -1;
-    std::string FConfigHome;
+    std::string FFolder;
+    std::string FManagerLog;
     xcb_connection_t* FConnection = nullptr;
     xcb_window_t FRoot = 0;
 };

@@ -1,6 +1,7 @@
-// The desktop tests: the program's windows on an X server of their own, with
-// the openbox window manager unless built for a bare server. Listing the
-// tests needs no server.
+// The desktop tests: the program's windows on an X server of their own, under
+// the window manager that --window-manager=NAME names (openbox, xfwm4,
+// fluxbox, or none for a bare server; the default is the build's). Listing
+// the tests needs no server.
 
 #include "tests/ui/desktop/XDisplay.h"
 
@@ -10,7 +11,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <string>
 
 // Qt's X platform asks the session bus for desktop settings; with no bus
 // there, libdbus keeps a buffer it never frees. Read by LeakSanitizer in the
@@ -23,12 +26,22 @@ extern "C" const char* __lsan_default_suppressions()
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    std::string manager = TOLVANE_DESKTOP_WINDOW_MANAGER;
+    const char* const flag = "--window-manager=";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0) {
+            manager = argv[i] + std::strlen(flag);
+        } else {
+            std::fprintf(stderr, "desktop tests: unknown argument %s\n", argv[i]);
+            return 2;
+        }
+    }
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
 
     testsupport::TXDisplay& display = testsupport::Display();
     try {
-        display.Start(TOLVANE_DESKTOP_WINDOW_MANAGER != 0);
+        display.Start(manager);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "desktop tests: %s\n", e.what());
         return 1;

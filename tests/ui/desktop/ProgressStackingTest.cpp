@@ -1,0 +1,107 @@
+// The progress window during a run, under a real window manager and real
+// clicks: whichever of the program's windows the user clicks, the progress
+// window stays above them all and the clicked window keeps the keyboard.
+
+#include "tests/ui/desktop/DesktopTest.h"
+
+#include "engine/classTolvaneMain.h"
+#include "ui/fchecksum.h"
+#include "ui/fmain.h"
+#include "ui/fprogress.h"
+#include "ui/fsplit.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace {
+
+using testsupport::TDesktopTest;
+
+// Which window the user clicks while a checksum runs.
+struct TClickCase {
+    const char* Name;
+    TForm* (*Window)();
+};
+
+const TClickCase kClickCases[] = {
+    {"MainWindow", [] { return static_cast<TForm*>(FormMain); }},
+    {"WindowThatStartedTheRun", [] { return static_cast<TForm*>(FormChecksum); }},
+    {"AnotherOperationWindow", [] { return static_cast<TForm*>(FormSplit); }},
+};
+
+void PrintTo(const TClickCase& Case, std::ostream* os)
+{
+    *os << Case.Name;
+}
+
+class TProgressStackingTest : public TDesktopTest, public testing::WithParamInterface<TClickCase> {
+protected:
+    static void Cancel(testsupport::TScriptedDialogs& dialogs)
+    {
+        dialogs.AnswerBox(mrYes);
+        FormProgress->ButtonCancel->Click();
+    }
+
+    // The progress window lies above every shown window of the program.
+    static void ExpectProgressInFront(const char* When)
+    {
+        for (TForm* w : {static_cast<TForm*>(FormMain), static_cast<TForm*>(FormSplit),
+                         static_cast<TForm*>(FormChecksum)})
+            EXPECT_TRUE(Above(FormProgress, w)) << When << ": the progress window is below "
+                                                << w->objectName().toStdString();
+    }
+};
+
+TEST_P(TProgressStackingTest, AClickedWindowKeepsTheKeyboardAndTheProgressWindowStaysAboveIt)
+{
+    FormMain->Show();
+    WaitSettled(FormMain);
+    Open(&TFormMain::Button1);
+    WaitSettled(FormSplit);
+    Open(&TFormMain::Button4);
+    WaitSettled(FormChecksum);
+    Dialogs.AcceptFile(LongFile());
+    Click(FormChecksum->ButtonFile);
+    TForm* const clicked = GetParam().Window();
+
+    int barAtClick = -1;
+    std::unique_ptr<QProcess> click;
+    TSteps steps;
+    steps
+        .Then("the progress window is shown", Settled(FormProgress),
+              [&] {
+                  ExpectProgressInFront("at its showing");
+
+                  click = StartXdotool(QStringList{"mousemove"} + FreePoint(clicked) + QStringList{"click", "1"});
+              })
+        .Then(
+            "the clicked window has the keyboard",
+            [&] { return click->state() == QProcess::NotRunning && QApplication::activeWindow() == clicked; },
+            [&] { barAtClick = FormProgress->ProgressBar->Position(); })
+        .Then(
+            "the run goes on after the click", [&] { return FormProgress->ProgressBar->Position() > barAtClick + 1; },
+            [&] {
+                Screenshot(QString("progress-after-click-%1").arg(GetParam().Name));
+                EXPECT_EQ(QApplication::activeWindow(), clicked) << "the keyboard was taken from the clicked window";
+                EXPECT_TRUE(HasKeyboard(clicked)) << "the server gives the keys to another window";
+                ExpectProgressInFront("after the click");
+                EXPECT_TRUE(Dialogs.Boxes.empty());
+                Cancel(Dialogs);
+            });
+    steps.Start([this] { Cancel(Dialogs); });
+    Click(FormChecksum->ButtonStart);  // returns when the run has ended
+
+    EXPECT_TRUE(steps.Done());
+    EXPECT_EQ(Boxes(), (std::vector<QString>{"Confirmation: Are you sure you want to cancel the operation?",
+                                             "Operation cancelled"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, TProgressStackingTest, testing::ValuesIn(kClickCases),
+                         [](const testing::TestParamInfo<TClickCase>& info) { return std::string(info.param.Name); });
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include "ui/widgetset/WindowManager.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+xcb_connection_t* Connection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t Root(xcb_connection_t* c)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
+template <class T>
+std::unique_ptr<T, decltype(&std::free)> Reply(T* reply)
+{
+    return std::unique_ptr<T, decltype(&std::free)>(reply, &std::free);
+}
+
+void SetTransientFor(xcb_connection_t* c, QWidget* Window, xcb_window_t Owner)
+{
+    const auto window = static_cast<xcb_window_t>(Window->winId());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
+                        &Owner);
+}
+
+}  // namespace
+
+QRect ScreenClientRect(QWidget* Window)
+{
+    xcb_connection_t* c = Connection();
+    if (!c || !Window->internalWinId())
+        return Window->geometry();
+    const auto window = static_cast<xcb_window_t>(Window->internalWinId());
+    auto reply = Reply(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, Root(c), 0, 0), nullptr));
+    if (!reply)
+        return Window->geometry();
+    return QRect(QPoint(reply->dst_x, reply->dst_y), Window->size());
+}
+
+void MakeTransientForGroup(QWidget* Window)
+{
+    xcb_connection_t* c = Connection();
+    if (!c)
+        return;
+    // WM_TRANSIENT_FOR naming the root window: a dialog of the whole group
+    // (ICCCM 4.1.2.6, as the desktop conventions read it). Qt writes it at
+    // each showing from the transient parent.
+    static QWindow* const root = QWindow::fromWinId(Root(c));
+    Window->winId();
+    if (QWindow* handle = Window->windowHandle())
+        handle->setTransientParent(root);
+}
+
+std::vector<WId> WindowStacking()
+{
+    xcb_connection_t* c = Connection();
+    if (!c)
+        return {};
+    // The window manager's own list of its windows in their order
+    // (_NET_CLIENT_LIST_STACKING) is not kept up to date by all of them.
+    auto reply = Reply(xcb_query_tree_reply(c, xcb_query_tree(c, Root(c)), nullptr));
+    if (!reply)
+        return {};
+    const xcb_window_t* children = xcb_query_tree_children(reply.get());
+    return std::vector<WId>(children, children + xcb_query_tree_children_length(reply.get()));
+}
+
+WId TopLevelOf(QWidget* Window)
+{
+    xcb_connection_t* c = Connection();
+    if (!c || !Window->internalWinId())
+        return 0;
+    const xcb_window_t root = Root(c);
+    auto w = static_cast<xcb_window_t>(Window->internalWinId());
+    for (;;) {
+        auto reply = Reply(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+        if (!reply || reply->parent == root || reply->parent == XCB_WINDOW_NONE)
+            return w;
+        w = reply->parent;
+    }
+}
+
+void RaiseAsDialogOf(QWidget* Window, QWidget* Owner)
+{
+    xcb_connection_t* c = Connection();
+    if (!c || !Window->internalWinId() || !Owner->window()->internalWinId())
+        return;
+    SetTransientFor(c, Window, static_cast<xcb_window_t>(Owner->window()->internalWinId()));
+    const uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(c, static_cast<xcb_window_t>(Window->internalWinId()), XCB_CONFIG_WINDOW_STACK_MODE,
+                         &above);
+    xcb_flush(c);
+}
+
+void ReturnToGroup(QWidget* Window)
+{
+    xcb_connection_t* c = Connection();
+    if (!c || !Window->internalWinId())
+        return;
+    SetTransientFor(c, Window, Root(c));
+    xcb_flush(c);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// What the window manager is told about the program's windows and what the
+// X server shows of them, past what Qt says. On other platforms (the tests'
+// offscreen one) the answers are Qt's own and the requests do nothing.
+
+#include <QRect>
+#include <QWidget>
+
+#include <vector>
+
+// The client area of a top-level window as the X server has it now: Qt's
+// view lags behind while the window manager's reports of a move are on
+// their way.
+QRect ScreenClientRect(QWidget* Window);
+
+// Makes Window a dialog of all of the program's windows (transient for the
+// program's window group) from its next showing on: the window manager keeps
+// it above each of them, and it never has to restack itself. Window must be
+// of the dialog type.
+void MakeTransientForGroup(QWidget* Window);
+
+// The top-level windows of the screen (the window manager's frames around
+// the program's and other programs' windows) as the X server stacks them,
+// bottom first; empty off X.
+std::vector<WId> WindowStacking();
+// The top-level window that holds a shown Window: its frame under a window
+// manager.
+WId TopLevelOf(QWidget* Window);
+
+// Makes a shown Window a dialog of Owner and raises it above the others. A
+// window manager without groups (fluxbox) honours a restacking only for the
+// window that has the keyboard and its dialogs, and then leaves the keyboard
+// where it is. The window manager reads the dialog's owner when it handles
+// the request, so the owner stays until the request has been seen to.
+void RaiseAsDialogOf(QWidget* Window, QWidget* Owner);
+// Makes a shown Window a dialog of the whole group again.
+void ReturnToGroup(QWidget* Window);
