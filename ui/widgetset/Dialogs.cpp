@@ -137,17 +137,12 @@ private:
         FFitting = false;
     }
 
-    // What the owner's frame adds around its client area (the box's will be
-    // alike), as far as Qt knows it.
+    // What the owner's frame adds around its client area; the box's will
+    // be alike.
     QMargins OwnerFrame() const
     {
-        const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-        if (!owner)
-            return QMargins();
-        const QRect frame = owner->frameGeometry();
-        const QRect client = owner->geometry();
-        return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                        frame.bottom() - client.bottom());
+        QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+        return owner ? FrameMargins(owner) : QMargins();
     }
 
     // Its client area centred on the owner's as the X server has it now

@@ -49,6 +49,27 @@ QRect ScreenClientRect(QWidget* Window)
     return QRect(QPoint(reply->dst_x, reply->dst_y), Window->size());
 }
 
+QMargins FrameMargins(QWidget* Window)
+{
+    xcb_connection_t* c = Connection();
+    if (!c || !Window->internalWinId()) {
+        const QRect frame = Window->frameGeometry();
+        const QRect client = Window->geometry();
+        return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                        frame.bottom() - client.bottom());
+    }
+    const auto frameWindow = static_cast<xcb_window_t>(TopLevelOf(Window));
+    auto geometry = Reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, frameWindow), nullptr));
+    auto origin = Reply(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, frameWindow, Root(c), 0, 0), nullptr));
+    if (!geometry || !origin)
+        return QMargins();
+    const QRect frame(QPoint(origin->dst_x, origin->dst_y), QSize(geometry->width, geometry->height));
+    const QRect client = ScreenClientRect(Window);
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom());
+}
+
 void MakeTransientForGroup(QWidget* Window)
 {
     xcb_connection_t* c = Connection();

@@ -3,6 +3,7 @@
 // X server shows of them, past what Qt says. On other platforms (the tests'
 // offscreen one) the answers are Qt's own and the requests do nothing.
 
+#include <QMargins>
 #include <QRect>
 #include <QWidget>
 
@@ -12,6 +13,11 @@
 // view lags behind while the window manager's reports of a move are on
 // their way.
 QRect ScreenClientRect(QWidget* Window);
+
+// What the window manager's frame adds around a shown Window's client area,
+// as the X server has it now (Qt learns it later, if at all, after a
+// window was mapped).
+QMargins FrameMargins(QWidget* Window);
 
 // Makes Window a dialog of all of the program's windows (transient for the
 // program's window group) from its next showing on: the window manager keeps
