@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -51,16 +50,6 @@ std::string MomentName(const ::testing::TestParamInfo<TMoment>& info)
 
 class TCloseByWindowManagerTest : public TDesktopTest, public ::testing::WithParamInterface<TMoment> {
 protected:
-    // A checksum that takes far longer than the test: a hole of 64 GiB on
-    // tmpfs, which costs neither disk nor memory.
-    std::string LongFile()
-    {
-        const std::string name = FShm / "long.bin";
-        testsupport::WriteFile(name, std::string("x"));
-        std::filesystem::resize_file(name, 64ULL << 30);
-        return name;
-    }
-
     static QMessageBox* ShownBox()
     {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -89,9 +78,6 @@ protected:
             box->done(QMessageBox::No);
         Application->Terminate();
     }
-
-private:
-    testsupport::TTempDir FShm{"/dev/shm"};
 };
 
 TEST_P(TCloseByWindowManagerTest, EndsTheRunAndTheEventLoop)

@@ -1,5 +1,7 @@
 #include "tests/ui/desktop/DesktopTest.h"
 
+#include "ui/fchecksum.h"
+#include "ui/fmain.h"
 #include "ui/fprogress.h"
 
 #include <QApplication>
@@ -166,6 +168,31 @@ std::string TDesktopTest::LongFile()
     testsupport::WriteFile(name, std::string("x"));
     std::filesystem::resize_file(name, 64ULL << 30);
     return name;
+}
+
+void TDesktopTest::OpenChecksumOfLongFile()
+{
+    FormMain->Show();
+    WaitSettled(FormMain);
+    Open(&TFormMain::Button4);
+    WaitSettled(FormChecksum);
+    Dialogs.AcceptFile(LongFile());
+    Click(FormChecksum->ButtonFile);
+}
+
+void TDesktopTest::ConfirmCancel()
+{
+    Dialogs.AnswerBox(mrYes);
+    FormProgress->ButtonCancel->Click();
+}
+
+void TDesktopTest::RunChecksumThrough(TSteps& Steps)
+{
+    Steps.Start([this] { ConfirmCancel(); });
+    Click(FormChecksum->ButtonStart);  // returns when the run has ended
+    EXPECT_TRUE(Steps.Done());
+    EXPECT_EQ(Boxes(), (std::vector<QString>{"Confirmation: Are you sure you want to cancel the operation?",
+                                             "Operation cancelled"}));
 }
 
 void TDesktopTest::MoveFromOutside(QWidget* Window, QPoint Delta)

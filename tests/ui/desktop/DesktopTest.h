@@ -61,6 +61,10 @@ protected:
     // hole of 64 GiB on tmpfs, which costs neither disk nor memory. The test
     // cancels its run when it is done.
     std::string LongFile();
+    // Shows the main window and the checksum window, with LongFile chosen.
+    void OpenChecksumOfLongFile();
+    // Answers the cancel question with Yes and clicks Cancel.
+    void ConfirmCancel();
     // Drags a window by its title bar (with a window manager; it may fall a
     // few pixels short) or has it moved from outside the program (without),
     // by Delta.
@@ -102,6 +106,11 @@ protected:
         std::function<void()> FOnGiveUp;
         std::unique_ptr<QTimer> FTimer;
     };
+
+    // Starts Steps, then the checksum run (a failed step cancels it), and
+    // returns once the run has ended; every step ran, and the run ended
+    // through the cancel question.
+    void RunChecksumThrough(TSteps& Steps);
 
     // For a test's time: the real boxes of Qt, the scripted file dialogs.
     class TRealBoxes : public TDialogs {

@@ -39,23 +39,11 @@ private:
     QWidget* FWindow;
 };
 
-class TKeyboardDuringRunTest : public TDesktopTest {
-protected:
-    static void Cancel(testsupport::TScriptedDialogs& dialogs)
-    {
-        dialogs.AnswerBox(mrYes);
-        FormProgress->ButtonCancel->Click();
-    }
-};
+using TKeyboardDuringRunTest = TDesktopTest;
 
 TEST_F(TKeyboardDuringRunTest, KeysTypedIntoTheSplitWindowDuringAChecksumRunReachIt)
 {
-    FormMain->Show();
-    WaitSettled(FormMain);
-    Open(&TFormMain::Button4);
-    WaitSettled(FormChecksum);
-    Dialogs.AcceptFile(LongFile());
-    Click(FormChecksum->ButtonFile);
+    OpenChecksumOfLongFile();
     const TKeyCounter keysToProgress(FormProgress);
 
     std::unique_ptr<QProcess> typing;
@@ -93,14 +81,9 @@ TEST_F(TKeyboardDuringRunTest, KeysTypedIntoTheSplitWindowDuringAChecksumRunReac
                 EXPECT_EQ(QApplication::activeWindow(), FormSplit);
                 // The progress window is still raised above the others.
                 EXPECT_TRUE(Above(FormProgress, FormSplit));
-                Cancel(Dialogs);
+                ConfirmCancel();
             });
-    steps.Start([this] { Cancel(Dialogs); });
-    Click(FormChecksum->ButtonStart);  // returns when the run has ended
-
-    EXPECT_TRUE(steps.Done());
-    EXPECT_EQ(Boxes(), (std::vector<QString>{"Confirmation: Are you sure you want to cancel the operation?",
-                                             "Operation cancelled"}));
+    RunChecksumThrough(steps);
 }
 
 TEST_F(TKeyboardDuringRunTest, KeysTypedIntoAnotherProgramDuringARunReachIt)
@@ -139,9 +122,9 @@ TEST_F(TKeyboardDuringRunTest, KeysTypedIntoAnotherProgramDuringARunReachIt)
                 EXPECT_EQ(X().KeyPresses(other), 4) << "keys went elsewhere";
                 EXPECT_EQ(keysToProgress.Count, 0) << "keys reached the progress window";
                 EXPECT_EQ(QApplication::activeWindow(), nullptr) << "a window of the program took the keyboard";
-                Cancel(Dialogs);
+                ConfirmCancel();
             });
-    steps.Start([this] { Cancel(Dialogs); });
+    steps.Start([this] { ConfirmCancel(); });
     Click(FormChecksum->ButtonStart);  // returns when the run has ended
     X().DestroyWindow(other);
 

@@ -41,12 +41,6 @@ void PrintTo(const TClickCase& Case, std::ostream* os)
 
 class TProgressStackingTest : public TDesktopTest, public testing::WithParamInterface<TClickCase> {
 protected:
-    static void Cancel(testsupport::TScriptedDialogs& dialogs)
-    {
-        dialogs.AnswerBox(mrYes);
-        FormProgress->ButtonCancel->Click();
-    }
-
     // The progress window lies above every shown window of the program.
     static void ExpectProgressInFront(const char* When)
     {
@@ -91,14 +85,9 @@ TEST_P(TProgressStackingTest, AClickedWindowKeepsTheKeyboardAndTheProgressWindow
                 EXPECT_TRUE(HasKeyboard(clicked)) << "the server gives the keys to another window";
                 ExpectProgressInFront("after the click");
                 EXPECT_TRUE(Dialogs.Boxes.empty());
-                Cancel(Dialogs);
+                ConfirmCancel();
             });
-    steps.Start([this] { Cancel(Dialogs); });
-    Click(FormChecksum->ButtonStart);  // returns when the run has ended
-
-    EXPECT_TRUE(steps.Done());
-    EXPECT_EQ(Boxes(), (std::vector<QString>{"Confirmation: Are you sure you want to cancel the operation?",
-                                             "Operation cancelled"}));
+    RunChecksumThrough(steps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clicks, TProgressStackingTest, testing::ValuesIn(kClickCases),
