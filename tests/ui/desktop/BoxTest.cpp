@@ -232,15 +232,22 @@ TEST_F(TBoxTest, EveryBoxOfARunIsCentredOnItsWindowWhateverCameBefore)
         [this] { ClickLater(FormProgress->ButtonCancel); });
     AnswerBox(steps, "Are you sure you want to cancel the operation?", FormProgress, QMessageBox::Yes);
     AnswerBox(steps, "Operation cancelled", FormSplit, QMessageBox::Ok);
-    steps.Start([] {
-        TolvaneEngine->Cancelled = true;
-        TolvaneEngine->Paused = false;
+    // Given up, the run is cancelled and every box it still shows is
+    // answered, so that a failed step ends the test instead of holding it.
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [] {
         if (QMessageBox* shown = ShownBox())
             shown->button(shown->defaultButton() ? shown->standardButton(shown->defaultButton())
                                                  : QMessageBox::Ok)
                 ->click();
     });
+    steps.Start([&answerer] {
+        TolvaneEngine->Cancelled = true;
+        TolvaneEngine->Paused = false;
+        answerer.start(200);
+    });
     Click(FormSplit->ButtonStart);  // returns when the run and its last box have ended
+    answerer.stop();
     EXPECT_TRUE(WaitUntil([&] { return steps.Done(); }));
     EXPECT_FALSE(TolvaneEngine->Running());
 }
