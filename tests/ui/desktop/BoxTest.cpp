@@ -227,8 +227,11 @@ TEST_F(TBoxTest, EveryBoxOfARunIsCentredOnItsWindowWhateverCameBefore)
         "the run goes on", [] { return !TolvaneEngine->Paused; },
         [this] { ClickLater(FormSplit->ButtonStart); });
     AnswerBox(steps, "Another operation is running.", FormSplit, QMessageBox::Ok);
+    // Where the window manager restacks late (fluxbox), the split window
+    // that got the keyboard back covers the progress window for a moment.
     steps.Then(
-        "the refusal is answered", [] { return ShownBox() == nullptr; },
+        "the refusal is answered and the progress window is in front",
+        [] { return ShownBox() == nullptr && Above(FormProgress, FormSplit); },
         [this] { ClickLater(FormProgress->ButtonCancel); });
     AnswerBox(steps, "Are you sure you want to cancel the operation?", FormProgress, QMessageBox::Yes);
     AnswerBox(steps, "Operation cancelled", FormSplit, QMessageBox::Ok);
