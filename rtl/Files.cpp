@@ -65,12 +65,37 @@ void TUntypedFile::Open(const std::string& name, bool forWriting)
         if (int err = GFaults->Open(name, forWriting))
             throw EInOutError::FromErrno(err);
     const int flags = forWriting ? (O_WRONLY | O_CREAT | O_TRUNC) : O_RDONLY;
+    // Without blocking: opening a FIFO would wait for its other end, and no
+    // cancel could reach the run meanwhile.
     int fd;
     do
-        fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+        fd = ::open(name.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        throw EInOutError::FromErrno(errno);
+    if (fd < 0) {
+        const int err = errno;
+        // A FIFO without a reader or a socket, opened without waiting.
+        struct stat st;
+        if (err == ENXIO && ::stat(name.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)))
+            throw EInOutError(ioNotRegularFile, name);
+        throw EInOutError::FromErrno(err);
+    }
+    // Refused with the name: a FIFO or socket gives no file's bytes and may
+    // block any read. Files and devices are then read and written as they
+    // always were, blocking.
+    struct stat st;
+    int err = ::fstat(fd, &st) == 0 ? 0 : errno;
+    const bool stream = err == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+    if (err == 0 && !stream) {
+        const int status = ::fcntl(fd, F_GETFL);
+        if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
+            err = errno;
+    }
+    if (stream || err != 0) {
+        ::close(fd);
+        if (stream)
+            throw EInOutError(ioNotRegularFile, name);
+        throw EInOutError::FromErrno(err);
+    }
     FHandle = fd;
     ++FOpening;
     FAhead = 0;

@@ -45,6 +45,8 @@ public:
     void Reset(const std::string& name);
     // Creates the file for writing, truncating an existing one.
     void Rewrite(const std::string& name);
+    // Neither open waits: a FIFO or a socket is refused with "Not a regular
+    // file: " and its name; a device is opened as a file is.
     // Reads up to Count bytes; returns the count read (0 at the end).
     std::int64_t BlockRead(void* buffer, std::int64_t count);
     // Writes Count bytes; returns the count written, which can be less when

@@ -68,7 +68,8 @@ void TFormChecksum::ButtonStartClick()
     TTolvaneChecksum* checksum = TolvaneEngine->Checksum.get();
     EditChecksum->SetText(Str(TolvaneEngine->Messages->sUnknown));
     RunUnderProgress("Working...", [this, checksum] {
-        checksum->FileName = FileNameFromQt(EditFilename->Text());
+        // The dialog's very bytes: the edit's text need not convert back to them.
+        checksum->FileName = ChosenFileName;
         checksum->Execute();
         EditChecksum->SetText(Str(checksum->ChecksumText));
     });
