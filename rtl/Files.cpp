@@ -195,47 +195,58 @@ constexpr std::int64_t kCopyAhead = std::int64_t(4) << 20;
 bool TUntypedFile::CopyAhead(TUntypedFile& source, std::int64_t count)
 {
     const std::int64_t want = std::max(count, kCopyAhead);
-    bool kernelCopy = true;
-    std::vector<std::uint8_t> bounce;
-    // Through memory, a whole stretch at once, so the kernel is asked again
-    // only once a stretch.
-    while (FAhead < (kernelCopy ? count : want)) {
-        ssize_t n;
-        if (kernelCopy) {
-            n = ::copy_file_range(source.FHandle, nullptr, FHandle, nullptr,
-                                  static_cast<std::size_t>(want - FAhead), 0);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                if (DriveFull(errno))
-                    return false;
-                if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-                    throw IoError(errno, false);
-                kernelCopy = false;  // file systems that can't: through memory
-                continue;
-            }
-        } else {
-            bounce.resize(std::size_t(1) << 17);
-            const std::int64_t got = source.ReadDirect(bounce.data(), static_cast<std::int64_t>(bounce.size()));
-            if (got == 0)
-                break;
-            int err;
-            const std::int64_t put = WriteDirect(bounce.data(), got, err);
-            FAhead += put;
-            if (put < got) {
-                // What the device did not take is read again by the next
-                // stretch, never skipped.
-                if (::lseek(source.FHandle, put - got, SEEK_CUR) < 0)
-                    throw IoError(errno, false);
-                if (err)
-                    throw IoError(err, true);
-                return false;
-            }
+    switch (KernelCopyAhead(source, count, want)) {
+    case TKernelCopy::Done: return true;
+    case TKernelCopy::DriveFull: return false;
+    case TKernelCopy::Unsupported: break;
+    }
+    return MemoryCopyAhead(source, want);
+}
+
+TUntypedFile::TKernelCopy TUntypedFile::KernelCopyAhead(TUntypedFile& source, std::int64_t count,
+                                                        std::int64_t want)
+{
+    while (FAhead < count) {
+        const ssize_t n = ::copy_file_range(source.FHandle, nullptr, FHandle, nullptr,
+                                            static_cast<std::size_t>(want - FAhead), 0);
+        if (n > 0) {
+            FAhead += n;
             continue;
         }
         if (n == 0)
             break;  // the source has ended
-        FAhead += n;
+        if (errno == EINTR)
+            continue;
+        if (DriveFull(errno))
+            return TKernelCopy::DriveFull;
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
+            return TKernelCopy::Unsupported;
+        throw IoError(errno, false);
+    }
+    return TKernelCopy::Done;
+}
+
+bool TUntypedFile::MemoryCopyAhead(TUntypedFile& source, std::int64_t want)
+{
+    // A whole stretch at once, so the kernel is asked again only once a
+    // stretch.
+    std::vector<std::uint8_t> bounce(std::size_t(1) << 17);
+    while (FAhead < want) {
+        const std::int64_t got = source.ReadDirect(bounce.data(), static_cast<std::int64_t>(bounce.size()));
+        if (got == 0)
+            break;  // the source has ended
+        int err;
+        const std::int64_t put = WriteDirect(bounce.data(), got, err);
+        FAhead += put;
+        if (put < got) {
+            // What the device did not take is read again by the next
+            // stretch, never skipped.
+            if (::lseek(source.FHandle, put - got, SEEK_CUR) < 0)
+                throw IoError(errno, false);
+            if (err)
+                throw IoError(err, true);
+            return false;
+        }
     }
     return true;
 }
