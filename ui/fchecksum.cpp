@@ -68,7 +68,7 @@ void TFormChecksum::ButtonStartClick()
     TTolvaneChecksum* checksum = TolvaneEngine->Checksum.get();
     EditChecksum->SetText(Str(TolvaneEngine->Messages->sUnknown));
     RunUnderProgress("Working...", [this, checksum] {
-        // The dialog's very bytes: the edit's text need not convert back to them.
+        // The name as the dialog gave it, never read back from the edit.
         checksum->FileName = ChosenFileName;
         checksum->Execute();
         EditChecksum->SetText(Str(checksum->ChecksumText));
