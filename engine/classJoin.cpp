@@ -6,7 +6,9 @@
 #include "rtl/Files.h"
 #include "rtl/SysUtils.h"
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 TJoin::TJoin(TTolvane* owner) : TTolvaneBase(owner)
 {
@@ -73,18 +75,27 @@ std::int64_t TJoin::GetTotalSize() const
 
 namespace {
 // Refuses an output name that refers to one of the pieces, as a link: the
-// run would truncate that piece, or read its own output while appending to it.
+// run would truncate that piece, or read its own output while appending to
+// it. A link leads the output to where it points: a name there that the run
+// reads as a piece, the number after the last one included (the run would
+// create it and then take it for a piece), is refused as well.
 void CheckOutputIsNoPiece(const std::string& chosen, const std::string& outputName)
 {
     rtl::TFileId output;
-    if (!rtl::GetFileId(outputName, output))
-        return;  // created afresh
+    const bool exists = rtl::GetFileId(outputName, output);
+    const std::vector<rtl::TEntryId> chain = rtl::WriteChain(outputName);
     for (std::int32_t n = 1;; ++n) {
         const std::string piece = TTolvaneUtils::ReplaceExtensionByNumber(chosen, n);
-        if (!rtl::EntryExists(piece))
+        const bool present = rtl::EntryExists(piece);
+        rtl::TEntryId entry;
+        if (rtl::GetEntryId(piece, entry) && std::find(chain.begin(), chain.end(), entry) != chain.end())
+            throw rtl::Exception((present ? "The output file is one of the pieces: "
+                                          : "The output file would become a piece: ") +
+                                 outputName);
+        if (!present)
             break;
         rtl::TFileId id;
-        if (rtl::GetFileId(piece, id) && id == output)
+        if (exists && rtl::GetFileId(piece, id) && id == output)
             throw rtl::Exception("The output file is one of the pieces: " + outputName);
         if (n == std::numeric_limits<std::int32_t>::max())
             break;

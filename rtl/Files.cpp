@@ -65,12 +65,37 @@ void TUntypedFile::Open(const std::string& name, bool forWriting)
         if (int err = GFaults->Open(name, forWriting))
             throw EInOutError::FromErrno(err);
     const int flags = forWriting ? (O_WRONLY | O_CREAT | O_TRUNC) : O_RDONLY;
+    // Without blocking: opening a FIFO would wait for its other end, and no
+    // cancel could reach the run meanwhile.
     int fd;
     do
-        fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+        fd = ::open(name.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        throw EInOutError::FromErrno(errno);
+    if (fd < 0) {
+        const int err = errno;
+        // A FIFO without a reader or a socket, opened without waiting.
+        struct stat st;
+        if (err == ENXIO && ::stat(name.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)))
+            throw EInOutError(ioNotRegularFile, name);
+        throw EInOutError::FromErrno(err);
+    }
+    // Refused with the name: a FIFO or socket gives no file's bytes and may
+    // block any read. Files and devices are then read and written as they
+    // always were, blocking.
+    struct stat st;
+    int err = ::fstat(fd, &st) == 0 ? 0 : errno;
+    const bool stream = err == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+    if (err == 0 && !stream) {
+        const int status = ::fcntl(fd, F_GETFL);
+        if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
+            err = errno;
+    }
+    if (stream || err != 0) {
+        ::close(fd);
+        if (stream)
+            throw EInOutError(ioNotRegularFile, name);
+        throw EInOutError::FromErrno(err);
+    }
     FHandle = fd;
     ++FOpening;
     FAhead = 0;
@@ -170,47 +195,58 @@ constexpr std::int64_t kCopyAhead = std::int64_t(4) << 20;
 bool TUntypedFile::CopyAhead(TUntypedFile& source, std::int64_t count)
 {
     const std::int64_t want = std::max(count, kCopyAhead);
-    bool kernelCopy = true;
-    std::vector<std::uint8_t> bounce;
-    // Through memory, a whole stretch at once, so the kernel is asked again
-    // only once a stretch.
-    while (FAhead < (kernelCopy ? count : want)) {
-        ssize_t n;
-        if (kernelCopy) {
-            n = ::copy_file_range(source.FHandle, nullptr, FHandle, nullptr,
-                                  static_cast<std::size_t>(want - FAhead), 0);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                if (DriveFull(errno))
-                    return false;
-                if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-                    throw IoError(errno, false);
-                kernelCopy = false;  // file systems that can't: through memory
-                continue;
-            }
-        } else {
-            bounce.resize(std::size_t(1) << 17);
-            const std::int64_t got = source.ReadDirect(bounce.data(), static_cast<std::int64_t>(bounce.size()));
-            if (got == 0)
-                break;
-            int err;
-            const std::int64_t put = WriteDirect(bounce.data(), got, err);
-            FAhead += put;
-            if (put < got) {
-                // What the device did not take is read again by the next
-                // stretch, never skipped.
-                if (::lseek(source.FHandle, put - got, SEEK_CUR) < 0)
-                    throw IoError(errno, false);
-                if (err)
-                    throw IoError(err, true);
-                return false;
-            }
+    switch (KernelCopyAhead(source, count, want)) {
+    case TKernelCopy::Done: return true;
+    case TKernelCopy::DriveFull: return false;
+    case TKernelCopy::Unsupported: break;
+    }
+    return MemoryCopyAhead(source, want);
+}
+
+TUntypedFile::TKernelCopy TUntypedFile::KernelCopyAhead(TUntypedFile& source, std::int64_t count,
+                                                        std::int64_t want)
+{
+    while (FAhead < count) {
+        const ssize_t n = ::copy_file_range(source.FHandle, nullptr, FHandle, nullptr,
+                                            static_cast<std::size_t>(want - FAhead), 0);
+        if (n > 0) {
+            FAhead += n;
             continue;
         }
         if (n == 0)
             break;  // the source has ended
-        FAhead += n;
+        if (errno == EINTR)
+            continue;
+        if (DriveFull(errno))
+            return TKernelCopy::DriveFull;
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
+            return TKernelCopy::Unsupported;
+        throw IoError(errno, false);
+    }
+    return TKernelCopy::Done;
+}
+
+bool TUntypedFile::MemoryCopyAhead(TUntypedFile& source, std::int64_t want)
+{
+    // A whole stretch at once, so the kernel is asked again only once a
+    // stretch.
+    std::vector<std::uint8_t> bounce(std::size_t(1) << 17);
+    while (FAhead < want) {
+        const std::int64_t got = source.ReadDirect(bounce.data(), static_cast<std::int64_t>(bounce.size()));
+        if (got == 0)
+            break;  // the source has ended
+        int err;
+        const std::int64_t put = WriteDirect(bounce.data(), got, err);
+        FAhead += put;
+        if (put < got) {
+            // What the device did not take is read again by the next
+            // stretch, never skipped.
+            if (::lseek(source.FHandle, put - got, SEEK_CUR) < 0)
+                throw IoError(errno, false);
+            if (err)
+                throw IoError(err, true);
+            return false;
+        }
     }
     return true;
 }

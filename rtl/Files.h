@@ -45,6 +45,8 @@ public:
     void Reset(const std::string& name);
     // Creates the file for writing, truncating an existing one.
     void Rewrite(const std::string& name);
+    // Neither open waits: a FIFO or a socket is refused with "Not a regular
+    // file: " and its name; a device is opened as a file is.
     // Reads up to Count bytes; returns the count read (0 at the end).
     std::int64_t BlockRead(void* buffer, std::int64_t count);
     // Writes Count bytes; returns the count written, which can be less when
@@ -87,6 +89,13 @@ private:
     std::int64_t ReadDirect(void* buffer, std::int64_t count);
     // Moves up to Count more bytes from Source ahead; false on a full drive.
     bool CopyAhead(TUntypedFile& source, std::int64_t count);
+    enum class TKernelCopy { Done, DriveFull, Unsupported };
+    // Inside the kernel, Want bytes asked for at a time, until Count are
+    // ahead or Source has ended; Unsupported where the file systems can't.
+    TKernelCopy KernelCopyAhead(TUntypedFile& source, std::int64_t count, std::int64_t want);
+    // Through memory until Want bytes are ahead or Source has ended; false on
+    // a full drive.
+    bool MemoryCopyAhead(TUntypedFile& source, std::int64_t want);
     // Bytes Source holds past what the calls have taken from it, up to Count.
     std::int64_t SourceLeft(const TUntypedFile& source, std::int64_t count) const;
     // Takes back what was moved ahead and not yet handed out; with Source

@@ -16,6 +16,10 @@ namespace rtl {
 
 EInOutError::EInOutError(int code) : Exception(TextOf(code)), FCode(code) {}
 
+EInOutError::EInOutError(int code, const std::string& name) : Exception(TextOf(code) + ": " + name), FCode(code)
+{
+}
+
 std::string EInOutError::TextOf(int code)
 {
     switch (code) {
@@ -30,6 +34,7 @@ std::string EInOutError::TextOf(int code)
     case ioDiskReadError: return "Disk read error";
     case ioDiskWriteError: return "Disk write error";
     case ioIsDirectory: return "Is a directory";
+    case ioNotRegularFile: return "Not a regular file";
     default: return "I/O error " + IntToStr(code);
     }
 }
@@ -183,19 +188,23 @@ bool GetFileId(const std::string& name, TFileId& id)
     return true;
 }
 
-namespace {
-// Everything up to and including the last slash; the kernel knows no other
-// separator.
-std::string FolderPart(const std::string& name)
+// The kernel knows no separator but the slash: a backslash is an ordinary
+// byte of a name.
+std::string ExtractFileName(const std::string& name)
+{
+    const auto pos = name.rfind('/');
+    return pos == std::string::npos ? name : name.substr(pos + 1);
+}
+
+std::string ExtractFilePath(const std::string& name)
 {
     const auto pos = name.rfind('/');
     return pos == std::string::npos ? std::string() : name.substr(0, pos + 1);
 }
-}  // namespace
 
 bool GetEntryId(const std::string& name, TEntryId& id)
 {
-    const std::string folder = FolderPart(name);
+    const std::string folder = ExtractFilePath(name);
     if (name.empty() || folder.size() == name.size())
         return false;
     if (!GetFileId(folder.empty() ? "." : folder, id.Folder))
@@ -204,7 +213,8 @@ bool GetEntryId(const std::string& name, TEntryId& id)
     return true;
 }
 
-std::vector<TEntryId> LinkChain(const std::string& name)
+namespace {
+std::vector<TEntryId> FollowLinks(const std::string& name, bool withMissingEnd)
 {
     std::vector<TEntryId> chain;
     std::string at = name;
@@ -212,8 +222,13 @@ std::vector<TEntryId> LinkChain(const std::string& name)
     for (int hop = 0; hop <= 40; ++hop) {
         TEntryId id;
         struct stat st;
-        if (!GetEntryId(at, id) || ::lstat(at.c_str(), &st) != 0)
+        if (!GetEntryId(at, id))
             break;
+        if (::lstat(at.c_str(), &st) != 0) {
+            if (withMissingEnd && errno == ENOENT)
+                chain.push_back(id);
+            break;
+        }
         chain.push_back(id);
         if (!S_ISLNK(st.st_mode))
             break;
@@ -222,9 +237,20 @@ std::vector<TEntryId> LinkChain(const std::string& name)
         if (n <= 0 || static_cast<std::size_t>(n) == target.size())
             break;  // changed meanwhile; the chain ends here
         target.resize(static_cast<std::size_t>(n));
-        at = target.front() == '/' ? target : FolderPart(at) + target;
+        at = target.front() == '/' ? target : ExtractFilePath(at) + target;
     }
     return chain;
+}
+}  // namespace
+
+std::vector<TEntryId> LinkChain(const std::string& name)
+{
+    return FollowLinks(name, false);
+}
+
+std::vector<TEntryId> WriteChain(const std::string& name)
+{
+    return FollowLinks(name, true);
 }
 
 bool DeleteFile(const std::string& name)
@@ -232,17 +258,6 @@ bool DeleteFile(const std::string& name)
     return !name.empty() && ::unlink(name.c_str()) == 0;
 }
 
-std::string ExtractFileName(const std::string& name)
-{
-    const auto pos = name.find_last_of("/\\");
-    return pos == std::string::npos ? name : name.substr(pos + 1);
-}
-
-std::string ExtractFilePath(const std::string& name)
-{
-    const auto pos = name.find_last_of("/\\");
-    return pos == std::string::npos ? std::string() : name.substr(0, pos + 1);
-}
 
 std::string ExtractFileDir(const std::string& name)
 {

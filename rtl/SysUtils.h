@@ -34,6 +34,7 @@ enum TInOutCode : int {
     ioDiskReadError = 150,
     ioDiskWriteError = 151,
     ioIsDirectory = 152,
+    ioNotRegularFile = 153,
     ioUnknownError = 199,
 };
 
@@ -41,6 +42,8 @@ enum TInOutCode : int {
 class EInOutError : public Exception {
 public:
     explicit EInOutError(int code);
+    // The code's text followed by the name it concerns.
+    EInOutError(int code, const std::string& name);
     int ErrorCode() const noexcept { return FCode; }
 
     static std::string TextOf(int code);
@@ -97,11 +100,14 @@ bool GetEntryId(const std::string& name, TEntryId& id);
 // The entries that Name passes on its way to a file: its own, then the
 // target of each symbolic link in turn, the last one not a link.
 std::vector<TEntryId> LinkChain(const std::string& name);
+// As LinkChain, then, where the chain ends at no entry (Name missing, or a
+// link that leads nowhere), the entry that creating Name would make.
+std::vector<TEntryId> WriteChain(const std::string& name);
 // Deletes a file (never a folder); false when nothing was deleted.
 bool DeleteFile(const std::string& name);
-// The part after the last slash or backslash, or all of Name.
+// The part after the last slash, or all of Name.
 std::string ExtractFileName(const std::string& name);
-// Everything up to and including the last slash or backslash, or empty.
+// Everything up to and including the last slash, or empty.
 std::string ExtractFilePath(const std::string& name);
 // The folder of a path without its closing slash (the root keeps it), or empty.
 std::string ExtractFileDir(const std::string& name);

@@ -68,7 +68,8 @@ void TFormChecksum::ButtonStartClick()
     TTolvaneChecksum* checksum = TolvaneEngine->Checksum.get();
     EditChecksum->SetText(Str(TolvaneEngine->Messages->sUnknown));
     RunUnderProgress("Working...", [this, checksum] {
-        checksum->FileName = FileNameFromQt(EditFilename->Text());
+        // The name as the dialog gave it, never read back from the edit.
+        checksum->FileName = ChosenFileName;
         checksum->Execute();
         EditChecksum->SetText(Str(checksum->ChecksumText));
     });

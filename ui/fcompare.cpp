@@ -41,7 +41,7 @@ void TFormCompare::FormCreate()
     File2Chosen = false;
 }
 
-void TFormCompare::ChooseFile(const QString& Title, TEdit* Edit, bool& Chosen)
+void TFormCompare::ChooseFile(const QString& Title, TEdit* Edit, bool& Chosen, std::string& Name)
 {
     // The running comparison's outcome must not be taken for two other files.
     if (RefuseWhileRunning())
@@ -49,18 +49,19 @@ void TFormCompare::ChooseFile(const QString& Title, TEdit* Edit, bool& Chosen)
     OpenDialog->SetTitle(Title);
     if (!ExecuteDialog(OpenDialog))
         return;
-    Edit->SetText(FileNameToQt(OpenDialog->FileName));
+    Name = OpenDialog->FileName;
+    Edit->SetText(FileNameToQt(Name));
     Chosen = true;
 }
 
 void TFormCompare::ButtonFile1Click()
 {
-    ChooseFile(QStringLiteral("Select file 1"), EditFile1, File1Chosen);
+    ChooseFile(QStringLiteral("Select file 1"), EditFile1, File1Chosen, FFileName1);
 }
 
 void TFormCompare::ButtonFile2Click()
 {
-    ChooseFile(QStringLiteral("Select file 2"), EditFile2, File2Chosen);
+    ChooseFile(QStringLiteral("Select file 2"), EditFile2, File2Chosen, FFileName2);
 }
 
 QString TFormCompare::OutcomeText(bool Cancelled, std::int64_t CompareResult)
@@ -86,8 +87,8 @@ void TFormCompare::ButtonStartClick()
 
     TCompare* compare = TolvaneEngine->Compare.get();
     RunUnderProgress("", [this, compare] {
-        compare->FileName1 = FileNameFromQt(EditFile1->Text());
-        compare->FileName2 = FileNameFromQt(EditFile2->Text());
+        compare->FileName1 = FFileName1;
+        compare->FileName2 = FFileName2;
         compare->Execute();
     });
     ShowMessage(OutcomeText(TolvaneEngine->Cancelled, compare->CompareResult));

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
 
 class TFormCompare : public TSecondaryForm {
     Q_OBJECT
@@ -37,8 +38,13 @@ protected:
     void DeclarePublished(TPublished& p) override;
 
 private:
-    // Runs the dialog with Title; an accepted name goes into Edit and Chosen.
-    void ChooseFile(const QString& Title, TEdit* Edit, bool& Chosen);
+    // Runs the dialog with Title; an accepted name goes into Name, Edit and Chosen.
+    void ChooseFile(const QString& Title, TEdit* Edit, bool& Chosen, std::string& Name);
+
+    // The names as the dialog gave them, bytes that the edits may show only
+    // approximately; a run uses these.
+    std::string FFileName1;
+    std::string FFileName2;
 };
 
 extern TFormCompare* FormCompare;

@@ -4,6 +4,7 @@
 #include "rtl/SysUtils.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/TestFifo.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +173,23 @@ TEST_F(ChecksumTest, MissingFileRaisesFileNotFound)
         FAIL() << "a missing file was hashed";
     } catch (const rtl::EInOutError& e) {
         EXPECT_EQ(e.Message(), "File not found");
+    }
+    EXPECT_TRUE(Op().ChecksumText.empty());
+    EXPECT_TRUE(Reports.empty());
+}
+
+// Opening a FIFO would wait for a writer before the first report, out of
+// reach of Cancel; it is refused at once with its name.
+TEST_F(ChecksumTest, AFifoIsRefusedWithItsNameWithoutWaiting)
+{
+    const testsupport::TFifoWatch fifo(Dir / "fifo");
+    Op().FileName = fifo.Name();
+    Op().ChecksumText = "old";
+    try {
+        Op().Execute();
+        ADD_FAILURE() << "a FIFO was hashed";
+    } catch (const rtl::EInOutError& e) {
+        EXPECT_EQ(e.Message(), "Not a regular file: " + fifo.Name());
     }
     EXPECT_TRUE(Op().ChecksumText.empty());
     EXPECT_TRUE(Reports.empty());

@@ -4,6 +4,7 @@
 #include "rtl/SysUtils.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/TestFifo.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -277,6 +278,35 @@ TEST_P(CompareMissingFile, RaisesFileNotFoundAndKeepsTheEarlierResult)
 }
 
 INSTANTIATE_TEST_SUITE_P(, CompareMissingFile, ::testing::Values(1, 2),
+                         testsupport::NamedBy([](int file) { return testsupport::Words("File", file); }));
+
+// Opening a FIFO would wait for a writer before the first report, out of
+// reach of Cancel; either file is refused at once with its name.
+class CompareFifo : public CompareTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CompareFifo, IsRefusedWithItsNameWithoutWaiting)
+{
+    WriteFile(Dir / "present", PatternBytes(100));
+    const testsupport::TFifoWatch fifo(Dir / "fifo");
+    if (GetParam() == 1)
+        UseFiles(fifo.Name(), Dir / "present");
+    else
+        UseFiles(Dir / "present", fifo.Name());
+    Compare().CompareResult = kEarlierResult;
+    const std::size_t descriptors = OpenDescriptors();
+
+    try {
+        Compare().Execute();
+        ADD_FAILURE() << "no exception";
+    } catch (const rtl::EInOutError& e) {
+        EXPECT_EQ(e.Message(), "Not a regular file: " + fifo.Name());
+    }
+    EXPECT_EQ(Compare().CompareResult, kEarlierResult);
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    EXPECT_TRUE(Reports.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(, CompareFifo, ::testing::Values(1, 2),
                          testsupport::NamedBy([](int file) { return testsupport::Words("File", file); }));
 
 struct FaultCase {

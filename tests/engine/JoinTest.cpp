@@ -5,6 +5,7 @@
 #include "rtl/SysUtils.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/TestFifo.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -742,5 +743,134 @@ TEST_F(JoinTest, SettingsChangedDuringTheRunWaitForTheNextRun)
     EXPECT_FALSE(testsupport::Exists(y));
     EXPECT_EQ(Join().FileName, y + ".001");  // the caller's values stay
 }
+
+// A backslash is part of a name, not a folder separator: the pieces of
+// "a\b.bin" are its own, another file b.bin keeps its pieces, and the join
+// rebuilds "a\b.bin".
+TEST_F(JoinTest, ABackslashInTheNameIsPartOfItThroughSplitAndJoin)
+{
+    testsupport::MakeDir(Dir / "in");
+    testsupport::MakeDir(Dir / "out");
+    testsupport::MakeDir(Dir / "back");
+    const std::string input = Dir / "in/a\\b.bin";
+    const TBytes data = PatternBytes(5000, 21);
+    WriteFile(input, data);
+    const auto others = MakePieces(Dir / "out/b.bin", {2048, 100});
+    TSplit& split = *TolvaneEngine->Split;
+    split.FileName = input;
+    split.OutputDir = Dir / "out";
+    split.SplitSize = 2;
+
+    split.Execute();
+
+    EXPECT_EQ(ListDir(Dir / "out"), (std::vector<std::string>{"a\\b.bin.001", "a\\b.bin.002", "a\\b.bin.003",
+                                                              "b.bin.001", "b.bin.002"}));
+    ExpectPiecesUnchanged(Dir / "out/b.bin", others);
+    EXPECT_EQ(Concat({ReadFile(Dir / "out/a\\b.bin.001"), ReadFile(Dir / "out/a\\b.bin.002"),
+                      ReadFile(Dir / "out/a\\b.bin.003")}),
+              data);
+
+    Join().FileName = Dir / "out/a\\b.bin.002";
+    Join().OutputDir = Dir / "back";
+    EXPECT_EQ(Join().GetOutputFileName(), Dir / "back/a\\b.bin");
+    Join().Execute();
+
+    EXPECT_EQ(ListDir(Dir / "back"), std::vector<std::string>{"a\\b.bin"});
+    EXPECT_EQ(ReadFile(Dir / "back/a\\b.bin"), data);
+}
+
+// The output name is a link that leads, maybe through further links, to the
+// number just after the last piece: opening the output would create that
+// piece, and the run would read its own output as it.
+struct OutputLeadsOnCase {
+    const char* name;
+    const char* output;   // the link, inside the test's folder
+    const char* target;   // what it holds; "@" stands for the test's folder
+    const char* between;  // a second link that the first leads to, or null
+    bool outputDir;       // the output goes into the folder "out"
+};
+
+class JoinOutputLeadsToTheNextPiece : public JoinTest, public ::testing::WithParamInterface<OutputLeadsOnCase> {};
+
+TEST_P(JoinOutputLeadsToTheNextPiece, IsRefusedBeforeAnythingIsWritten)
+{
+    const OutputLeadsOnCase& c = GetParam();
+    const std::string x = Dir / "x";
+    const auto pieces = MakePieces(x, {20000, 20000, 300});
+    WriteFile(x, std::string("taken"));  // so the output is x.joined
+    testsupport::MakeDir(Dir / "out");
+    testsupport::MakeDir(Dir / "sub");
+    WriteFile(Dir / "out/x", std::string("taken"));
+    std::string target = c.target;
+    if (target.front() == '@')
+        target = Dir.Path() + target.substr(1);
+    const std::string output = Dir / c.output;
+    if (c.between) {
+        ASSERT_EQ(::symlink(target.c_str(), (Dir / c.between).c_str()), 0);
+        ASSERT_EQ(::symlink(c.between, output.c_str()), 0);
+    } else {
+        ASSERT_EQ(::symlink(target.c_str(), output.c_str()), 0);
+    }
+    Join().FileName = x + ".002";
+    if (c.outputDir)
+        Join().OutputDir = Dir / "out";
+    ASSERT_EQ(Join().GetOutputFileName(), output);
+
+    try {
+        testsupport::TFileSizeLimit limit(1 << 20);
+        Join().Execute();
+        ADD_FAILURE() << "no exception";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), "The output file would become a piece: " + output);
+    }
+    EXPECT_FALSE(testsupport::Exists(x + ".004"));
+    ExpectPiecesUnchanged(x, pieces);
+    EXPECT_TRUE(Reports.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , JoinOutputLeadsToTheNextPiece,
+    ::testing::Values(OutputLeadsOnCase{"Relative", "x.joined", "x.004", nullptr, false},
+                      OutputLeadsOnCase{"Absolute", "x.joined", "@/x.004", nullptr, false},
+                      OutputLeadsOnCase{"ThroughAnotherSpellingOfTheFolder", "x.joined", "sub/../x.004", nullptr,
+                                        false},
+                      OutputLeadsOnCase{"ThroughASecondLink", "x.joined", "x.004", "y", false},
+                      OutputLeadsOnCase{"FromTheOutputFolder", "out/x.joined", "../x.004", nullptr, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A FIFO where the join opens a piece or its output would block the opening
+// until its other end came; the run is refused before anything is written.
+struct FifoCase {
+    const char* name;
+    const char* suffix;  // where the FIFO stands: Base + suffix
+};
+
+class JoinMeetsAFifo : public JoinTest, public ::testing::WithParamInterface<FifoCase> {};
+
+TEST_P(JoinMeetsAFifo, IsRefusedWithItsNameWithoutWaiting)
+{
+    const std::string x = Dir / "x";
+    const auto pieces = MakePieces(x, {20000, 300});
+    WriteFile(x, std::string("taken"));  // so the output is x.joined
+    const testsupport::TFifoWatch fifo(x + GetParam().suffix);
+    Join().FileName = x + ".001";
+
+    try {
+        testsupport::TFileSizeLimit limit(1 << 20);
+        Join().Execute();
+        ADD_FAILURE() << "no exception";
+    } catch (const rtl::EInOutError& e) {
+        EXPECT_EQ(e.Message(), "Not a regular file: " + fifo.Name());
+    }
+    ExpectPiecesUnchanged(x, pieces);
+    EXPECT_EQ(ListDir(Dir.Path()), (std::vector<std::string>{"x", "x.001", "x.002",
+                                                             "x" + std::string(GetParam().suffix)}));
+    EXPECT_TRUE(Reports.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(, JoinMeetsAFifo,
+                         ::testing::Values(FifoCase{"NamedLikeTheNextPiece", ".003"},
+                                           FifoCase{"AsTheOutput", ".joined"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

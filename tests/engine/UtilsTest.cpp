@@ -2,6 +2,7 @@
 #include "engine/classTolvaneUtils.h"
 #include "rtl/SysUtils.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/TestFifo.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +190,21 @@ TEST(GetFileSize, FolderCannotBeMeasured)
 {
     TTempDir dir;
     EXPECT_THROW(TTolvaneUtils::GetFileSize(dir.Path()), rtl::EInOutError);
+}
+
+// A FIFO would block the opening until a writer came; it is refused at once.
+TEST(GetFileSize, AFifoIsRefusedWithItsNameWithoutWaiting)
+{
+    TTempDir dir;
+    const testsupport::TFifoWatch fifo(dir / "fifo");
+    const auto before = testsupport::OpenDescriptors();
+    try {
+        TTolvaneUtils::GetFileSize(fifo.Name());
+        ADD_FAILURE() << "no exception";
+    } catch (const rtl::EInOutError& e) {
+        EXPECT_EQ(e.Message(), "Not a regular file: " + fifo.Name());
+    }
+    EXPECT_EQ(testsupport::OpenDescriptors(), before);
 }
 
 }  // namespace

@@ -1,16 +1,23 @@
 #include "rtl/Files.h"
 #include "rtl/SysUtils.h"
+#include "tests/support/TestFifo.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace rtl {
 void PrintTo(const TEntryId& e, std::ostream* os)
@@ -96,6 +103,77 @@ TEST(UntypedFile, DestructorClosesWhatIsOpen)
         EXPECT_EQ(OpenDescriptors(), before + 1);
     }
     EXPECT_EQ(OpenDescriptors(), before);
+}
+
+enum class TSpecial { Fifo, Socket };
+
+struct SpecialFileCase {
+    const char* name;
+    TSpecial kind;
+    bool forWriting;
+    bool otherEndOpen;  // a FIFO whose other end another descriptor holds
+};
+
+class OpenSpecialFile : public ::testing::TestWithParam<SpecialFileCase> {};
+
+// Neither open waits for a FIFO's other end, and neither takes a FIFO or a
+// socket for a file; the refusal names it.
+TEST_P(OpenSpecialFile, IsRefusedWithItsNameWithoutWaiting)
+{
+    const SpecialFileCase& c = GetParam();
+    TTempDir dir;
+    const std::string name = dir / "special";
+    std::optional<testsupport::TFifoWatch> fifo;
+    int other = -1;
+    int listener = -1;
+    if (c.kind == TSpecial::Fifo) {
+        fifo.emplace(name);
+        if (c.otherEndOpen)
+            other = ::open(name.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    } else {
+        listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(name.size(), sizeof address.sun_path);
+        std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
+        ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    }
+    const auto before = OpenDescriptors();
+
+    TUntypedFile f;
+    EXPECT_EQ(MessageOf([&] { c.forWriting ? f.Rewrite(name) : f.Reset(name); }), "Not a regular file: " + name);
+
+    EXPECT_FALSE(f.IsOpen());
+    EXPECT_EQ(OpenDescriptors(), before);
+    for (const int fd : {other, listener})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , OpenSpecialFile,
+    ::testing::Values(SpecialFileCase{"FifoForReading", TSpecial::Fifo, false, false},
+                      SpecialFileCase{"FifoForWriting", TSpecial::Fifo, true, false},
+                      SpecialFileCase{"FifoWithAWriterForReading", TSpecial::Fifo, false, true},
+                      SpecialFileCase{"FifoWithAReaderForWriting", TSpecial::Fifo, true, true},
+                      SpecialFileCase{"SocketForReading", TSpecial::Socket, false, false},
+                      SpecialFileCase{"SocketForWriting", TSpecial::Socket, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Devices are files to the calls as before: read and written, blocking.
+TEST(UntypedFile, DevicesAreReadAndWrittenAsFiles)
+{
+    TUntypedFile f;
+    char block[100];
+    f.Reset("/dev/zero");
+    std::memset(block, 1, sizeof block);
+    EXPECT_EQ(f.BlockRead(block, 100), 100);
+    EXPECT_EQ(std::count(block, block + 100, 0), 100);
+    f.Reset("/dev/null");
+    EXPECT_EQ(f.BlockRead(block, 100), 0);
+    f.Rewrite("/dev/null");
+    EXPECT_EQ(f.BlockWrite(block, 100), 100);
+    f.Close();
 }
 
 TEST(FileFaults, InjectFailuresAndShortWritesByName)
@@ -193,6 +271,30 @@ TEST(FileSystemHelpers, ALinkChainListsEachLinkOnTheWayAndThenTheFile)
     EXPECT_EQ(rtl::LinkChain(dir / "dangling"), entries({"dangling"}));
     EXPECT_TRUE(rtl::LinkChain(dir / "missing").empty());
     EXPECT_EQ(rtl::LinkChain(dir / "a").size(), 41u);  // a loop ends where the kernel gives up
+}
+
+// A write through the chain creates the entry that its last link names.
+TEST(FileSystemHelpers, AWriteChainEndsAtTheEntryThatAWriteWouldCreate)
+{
+    TTempDir dir;
+    testsupport::WriteFile(dir / "f", std::string("x"));
+    testsupport::MakeDir(dir / "d");
+    ASSERT_EQ(::symlink("d/../nowhere", (dir / "dangling").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "dangling").c_str(), (dir / "further").c_str()), 0);
+    ASSERT_EQ(::symlink("f", (dir / "link").c_str()), 0);
+    ASSERT_EQ(::symlink("gone/f", (dir / "nofolder").c_str()), 0);
+    auto entries = [&](std::initializer_list<const char*> names) {
+        std::vector<rtl::TEntryId> ids;
+        for (const char* n : names) {
+            ids.emplace_back();
+            EXPECT_TRUE(rtl::GetEntryId(dir / n, ids.back())) << n;
+        }
+        return ids;
+    };
+    EXPECT_EQ(rtl::WriteChain(dir / "further"), entries({"further", "dangling", "nowhere"}));
+    EXPECT_EQ(rtl::WriteChain(dir / "missing"), entries({"missing"}));
+    EXPECT_EQ(rtl::WriteChain(dir / "link"), rtl::LinkChain(dir / "link"));
+    EXPECT_EQ(rtl::WriteChain(dir / "nofolder"), entries({"nofolder"}));  // nothing can be made there
 }
 
 }  // namespace

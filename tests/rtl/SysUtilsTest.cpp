@@ -71,19 +71,35 @@ TEST(IntToHex, PadsToTheGivenDigitsInUpperCase)
     EXPECT_EQ(rtl::IntToHex(0xABCDEFULL, 2), "ABCDEF");
 }
 
-TEST(FileNameParts, SplitAtTheLastSlashOrBackslash)
+struct NamePartsCase {
+    const char* name;
+    const char* fileName;  // ExtractFileName
+    const char* filePath;  // ExtractFilePath
+    const char* fileDir;   // ExtractFileDir
+};
+
+class FileNameParts : public ::testing::TestWithParam<NamePartsCase> {};
+
+TEST_P(FileNameParts, SplitAtTheLastSlashOnly)
 {
-    EXPECT_EQ(rtl::ExtractFileName("/data/film.avi"), "film.avi");
-    EXPECT_EQ(rtl::ExtractFileName("film.avi"), "film.avi");
-    EXPECT_EQ(rtl::ExtractFileName("dir\\film.avi"), "film.avi");
-    EXPECT_EQ(rtl::ExtractFileName("/data/"), "");
-    EXPECT_EQ(rtl::ExtractFilePath("/data/film.avi"), "/data/");
-    EXPECT_EQ(rtl::ExtractFilePath("film.avi"), "");
-    EXPECT_EQ(rtl::ExtractFileDir("/data/film.avi"), "/data");
-    EXPECT_EQ(rtl::ExtractFileDir("dir\\film.avi"), "dir");
-    EXPECT_EQ(rtl::ExtractFileDir("/film.avi"), "/");
-    EXPECT_EQ(rtl::ExtractFileDir("film.avi"), "");
+    const NamePartsCase& c = GetParam();
+    EXPECT_EQ(rtl::ExtractFileName(c.name), c.fileName);
+    EXPECT_EQ(rtl::ExtractFilePath(c.name), c.filePath);
+    EXPECT_EQ(rtl::ExtractFileDir(c.name), c.fileDir);
 }
+
+// A backslash is a byte of the name like any other.
+INSTANTIATE_TEST_SUITE_P(
+    , FileNameParts,
+    ::testing::Values(NamePartsCase{"/data/film.avi", "film.avi", "/data/", "/data"},
+                      NamePartsCase{"film.avi", "film.avi", "", ""},
+                      NamePartsCase{"/data/", "", "/data/", "/data"},
+                      NamePartsCase{"/film.avi", "film.avi", "/", "/"},
+                      NamePartsCase{"dir\\film.avi", "dir\\film.avi", "", ""},
+                      NamePartsCase{"/data/a\\b.bin", "a\\b.bin", "/data/", "/data"},
+                      NamePartsCase{"/da\\ta/b\\", "b\\", "/da\\ta/", "/da\\ta"},
+                      NamePartsCase{"\\", "\\", "", ""}),
+    testsupport::NamedBy([](const NamePartsCase& c) { return std::string(c.name); }));
 
 TEST(NameLength, RefusesNamesLongerThan255Bytes)
 {

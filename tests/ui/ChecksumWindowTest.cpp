@@ -128,6 +128,25 @@ TEST_F(TChecksumWindowTest, TheEditsAndTheCopyFollowTheChoiceAndTheRun)
     EXPECT_EQ(ChecksumShown(), Md5sum(second));
 }
 
+// The edit shows such a name only as best it can; the run takes the bytes
+// that the dialog gave.
+TEST_F(TChecksumWindowTest, ANameThatIsNotUtf8IsRunAsTheDialogGaveIt)
+{
+    const std::string file = MakeFile(5000, "caf\xFF.bin");
+    Open(&TFormMain::Button4);
+    ChooseFile(file);
+
+    Click(FormChecksum->ButtonStart);
+
+    const QString digest = Md5sum(file);
+    ASSERT_EQ(digest.size(), 32);
+    EXPECT_EQ(Boxes(), std::vector<QString>{"Checksum ready"});
+    EXPECT_EQ(ChecksumShown(), digest);
+    EXPECT_EQ(TolvaneEngine->Checksum->FileName, file);
+    EXPECT_EQ(NameShown(), FileNameToQt(file));
+    EXPECT_EQ(Copied(), FileNameToQt(file) + " :   " + digest);
+}
+
 TEST_F(TChecksumWindowTest, StartBeforeAnyFileWasAcceptedAsksForTheSource)
 {
     Open(&TFormMain::Button4);

@@ -212,6 +212,21 @@ TEST_F(TJoinWindowTest, AFolderChosenBeforeAnyPieceIsShownItselfWithoutANotice)
     EXPECT_TRUE(Dialogs.Boxes.empty());
 }
 
+// A backslash in the pieces' name is no folder separator.
+TEST_F(TJoinWindowTest, TheFolderDialogPreselectsTheFolderOfPiecesWithABackslash)
+{
+    MakeDir(Dir / "pieces");
+    const std::string x = Dir / "pieces/a\\x";
+    MakePieces(x, {10});
+    Open(&TFormMain::Button2);
+    ChoosePiece(x + ".001");
+
+    Dialogs.CancelFile();
+    Click(FormJoin->ButtonOutputFile);
+
+    EXPECT_EQ(Dialogs.FileDialogs.back().FileName, FileNameToQt(Dir / "pieces"));
+}
+
 TEST_F(TJoinWindowTest, TheFolderDialogPreselectsThePiecesFolderUntilAFolderIsChosen)
 {
     MakeDir(Dir / "pieces");

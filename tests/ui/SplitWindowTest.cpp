@@ -284,6 +284,20 @@ TEST_F(TSplitWindowTest, TheFolderDialogPreselectsTheInputsFolderUntilAFolderIsC
     EXPECT_EQ(Split().OutputDir, Dir / "other");
 }
 
+// A backslash in the input's name is no folder separator.
+TEST_F(TSplitWindowTest, TheFolderDialogPreselectsTheFolderOfANameWithABackslash)
+{
+    testsupport::MakeDir(Dir / "data");
+    const std::string input = MakeInput(10, "data/a\\b.avi");
+    Open(&TFormMain::Button1);
+    ChooseInput(input);
+
+    Dialogs.CancelFile();
+    Click(FormSplit->ButtonOutputFile);
+
+    EXPECT_EQ(Dialogs.FileDialogs.back().FileName, FileNameToQt(Dir / "data"));
+}
+
 TEST_F(TSplitWindowTest, ACancelledSplitLeavesNoPieceAndSaysSo)
 {
     const std::string input = MakeInput(5000);
