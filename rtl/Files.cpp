@@ -55,7 +55,7 @@ void TUntypedFile::SetBufferSize(std::size_t bytes)
     FBufferSize = bytes;
 }
 
-void TUntypedFile::Open(const std::string& name, bool forWriting)
+bool TUntypedFile::Open(const std::string& name, bool forWriting, bool createNew)
 {
     if (FHandle >= 0)
         Close();
@@ -64,11 +64,13 @@ void TUntypedFile::Open(const std::string& name, bool forWriting)
     if (GFaults)
         if (int err = GFaults->Open(name, forWriting))
             throw EInOutError::FromErrno(err);
-    const int flags = forWriting ? (O_WRONLY | O_CREAT | O_TRUNC) : O_RDONLY;
+    const int flags = forWriting ? (O_WRONLY | O_CREAT | (createNew ? O_EXCL : O_TRUNC)) : O_RDONLY;
     int fd;
     do
         fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
     while (fd < 0 && errno == EINTR);
+    if (fd < 0 && createNew && errno == EEXIST)
+        return false;
     if (fd < 0)
         throw EInOutError::FromErrno(errno);
     FHandle = fd;
@@ -80,6 +82,7 @@ void TUntypedFile::Open(const std::string& name, bool forWriting)
     FBufferPos = FBufferEnd = 0;
     if (FBuffer.size() != FBufferSize)
         FBuffer.assign(FBufferSize, 0);
+    return true;
 }
 
 void TUntypedFile::Reset(const std::string& name)
@@ -90,6 +93,11 @@ void TUntypedFile::Reset(const std::string& name)
 void TUntypedFile::Rewrite(const std::string& name)
 {
     Open(name, true);
+}
+
+bool TUntypedFile::CreateNew(const std::string& name)
+{
+    return Open(name, true, true);
 }
 
 std::int64_t TUntypedFile::ReadDirect(void* buffer, std::int64_t count)

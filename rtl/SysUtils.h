@@ -97,6 +97,17 @@ bool GetEntryId(const std::string& name, TEntryId& id);
 // The entries that Name passes on its way to a file: its own, then the
 // target of each symbolic link in turn, the last one not a link.
 std::vector<TEntryId> LinkChain(const std::string& name);
+// The entries that the kernel passes on its way from Name to a file: every
+// component of the path and of each link's target, in the order they are
+// walked, links not followed in their own entry.
+std::vector<TEntryId> PathEntries(const std::string& name);
+// What an entry is; a link is followed only when FollowLinks is set.
+enum TEntryKind { ekNone, ekFile, ekFolder, ekLink, ekDevice, ekPipe, ekSocket };
+TEntryKind EntryKind(const std::string& name, bool followLinks);
+// True when this process may delete the entry (not a folder) now: it may
+// write in its folder, and a sticky folder lets it remove another's entry
+// only when it owns the folder or is root.
+bool CanDeleteEntry(const std::string& name);
 // Deletes a file (never a folder); false when nothing was deleted.
 bool DeleteFile(const std::string& name);
 // The part after the last slash or backslash, or all of Name.
