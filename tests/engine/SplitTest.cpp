@@ -495,6 +495,16 @@ void MoveInputBehindALink(const testsupport::TTempDir& d, const std::string& sto
     Link(store, d / "in", true);
 }
 
+// The input "in" is a link to Target in the test folder, which holds the data.
+std::function<std::string(const testsupport::TTempDir&, const TBytes&)> InputLinksTo(const std::string& target)
+{
+    return [target](const testsupport::TTempDir& d, const TBytes& data) {
+        testsupport::WriteFile(d / target, data);
+        Link(target, d / "in", true);
+        return d / target;
+    };
+}
+
 struct InputLinkCase {
     const char* name;
     // Sets up the input and its links in the test folder; returns the name
@@ -569,20 +579,8 @@ INSTANTIATE_TEST_SUITE_P(
                       true},
         // Right after the set, where the look for old pieces that follow it
         // begins.
-        InputLinkCase{"InputLinksToTheNameRightAfterTheSet",
-                      [](const testsupport::TTempDir& d, const TBytes& data) {
-                          testsupport::WriteFile(d / "in.004", data);
-                          Link("in.004", d / "in", true);
-                          return d / "in.004";
-                      },
-                      false},
-        InputLinkCase{"InputLinksToAPieceWithAFourDigitNumber",
-                      [](const testsupport::TTempDir& d, const TBytes& data) {
-                          testsupport::WriteFile(d / "in.1000", data);
-                          Link("in.1000", d / "in", true);
-                          return d / "in.1000";
-                      },
-                      false, "in", 1030000, 1},
+        InputLinkCase{"InputLinksToTheNameRightAfterTheSet", InputLinksTo("in.004"), false},
+        InputLinkCase{"InputLinksToAPieceWithAFourDigitNumber", InputLinksTo("in.1000"), false, "in", 1030000, 1},
         // A folder on the way to the input, reached through a link named
         // like a piece: deleting the link loses the input's name.
         InputLinkCase{"InputLiesInAFolderReachedThroughAPieceName",
