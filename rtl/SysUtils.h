@@ -105,8 +105,8 @@ std::vector<TEntryId> PathEntries(const std::string& name);
 enum TEntryKind { ekNone, ekFile, ekFolder, ekLink, ekDevice, ekPipe, ekSocket };
 TEntryKind EntryKind(const std::string& name, bool followLinks);
 // True when this process may delete the entry (not a folder) now: it may
-// write in its folder, and a sticky folder lets it remove another's entry
-// only when it owns the folder or is root.
+// write in its folder, and in a sticky folder the entry is its own, or the
+// folder is, or it is root.
 bool CanDeleteEntry(const std::string& name);
 // Deletes a file (never a folder); false when nothing was deleted.
 bool DeleteFile(const std::string& name);
