@@ -16,8 +16,11 @@
 #include <string>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -1134,25 +1137,37 @@ TEST_F(SplitTest, AnInputLinkedFromAnotherFolderToAPieceNameThereIsNoPieceOfTheS
     EXPECT_EQ(JoinBack(), Data);
 }
 
-struct PipeCase {
+// Makes a unix-domain socket named Name, left bound when the descriptor closes.
+void MakeSocket(const std::string& name)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(name.size(), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0) << name;
+    ::close(fd);
+}
+
+struct SpecialInputCase {
     const char* name;
-    bool behindALink;
+    // Makes the input "in" in the test folder.
+    std::function<void(const testsupport::TTempDir&)> make;
+    bool refused;  // else the input reads as empty, as a device does
 };
 
-void PrintTo(const PipeCase& c, std::ostream* os)
+void PrintTo(const SpecialInputCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class SplitPipeInput : public SplitTest, public ::testing::WithParamInterface<PipeCase> {};
+class SplitSpecialInput : public SplitTest, public ::testing::WithParamInterface<SpecialInputCase> {};
 
-TEST_P(SplitPipeInput, IsRefusedWithoutWaitingForAWriterAndKeepsTheOldPieces)
+TEST_P(SplitSpecialInput, FailsWithoutWaitingForAWriterAndKeepsTheOldPieces)
 {
     Input = Dir / "in";
-    const std::string pipe = GetParam().behindALink ? Dir / "pipe" : Input;
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    if (GetParam().behindALink)
-        Link("pipe", Input, true);
+    GetParam().make(Dir);
     OldPieces(Dir, {1, 2});
     Split().FileName = Input;
     Split().SplitSize = 2;
@@ -1165,7 +1180,7 @@ TEST_P(SplitPipeInput, IsRefusedWithoutWaitingForAWriterAndKeepsTheOldPieces)
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         ::alarm(60);
-        ExpectFailure("The input is a pipe or a socket: " + Input);
+        ExpectFailure(GetParam().refused ? "The input is a pipe or a socket: " + Input : "Input file is empty");
         std::fflush(nullptr);
         ::_exit(::testing::Test::HasFailure() ? 1 : 0);
     }
@@ -1177,8 +1192,18 @@ TEST_P(SplitPipeInput, IsRefusedWithoutWaitingForAWriterAndKeepsTheOldPieces)
     EXPECT_EQ(Snapshot(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(, SplitPipeInput,
-                         ::testing::Values(PipeCase{"APipe", false}, PipeCase{"ALinkToAPipe", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    , SplitSpecialInput,
+    ::testing::Values(
+        SpecialInputCase{"APipe", [](const auto& d) { ASSERT_EQ(::mkfifo((d / "in").c_str(), 0600), 0); }, true},
+        SpecialInputCase{"ALinkToAPipe",
+                         [](const auto& d) {
+                             ASSERT_EQ(::mkfifo((d / "pipe").c_str(), 0600), 0);
+                             Link("pipe", d / "in", true);
+                         },
+                         true},
+        SpecialInputCase{"ASocket", [](const auto& d) { MakeSocket(d / "in"); }, true},
+        SpecialInputCase{"ALinkToADevice", [](const auto& d) { Link("/dev/null", d / "in", true); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
