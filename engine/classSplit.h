@@ -7,18 +7,25 @@
 #include <string>
 #include <vector>
 
+namespace rtl {
+class TUntypedFile;
+}
+
+// What a run decides before it changes anything, and the owner of the piece
+// being written; both live in classSplit.cpp.
+struct TSplitPlan;
+class TSplitPieces;
+
 class TSplit : public TTolvaneBase {
 public:
     explicit TSplit(TTolvane* owner);
 
+    // Decides every name and refusal, clears the old pieces, copies, finishes.
     void Execute();
     std::string GetPieceName(std::int32_t N) const;
     std::string GetOutputBase() const;
     bool FileNameEmpty() const;
     void CheckSplitSize() const;
-    // Deletes the pieces of an earlier split up to the first gap; raises when
-    // one that is not a folder stays.
-    void DeleteOldPieces() const;
 
     std::vector<std::string> CreatedFiles;  // pieces created by the current or last run
     std::int64_t SplitSize = 0;             // piece size in kilobytes
@@ -26,8 +33,15 @@ public:
     std::string OutputDir;                  // empty: next to the input
 
 private:
-    // Deletes the entries named like pieces of Base: every one up to Through,
-    // then on up to the first number without one. Folders stay; any other
-    // entry that stays raises.
-    static void DeletePiecesOf(const std::string& base, std::int32_t through);
+    // Takes the settings, checks the input and every name the run will clear
+    // or write; raises before anything on disk has changed.
+    TSplitPlan Decide() const;
+    // Deletes the pieces of an earlier split that bear the names this run
+    // will use, and the old pieces that would follow its set up to the first
+    // gap, as Decide found them.
+    void DeleteOldPieces(const TSplitPlan& plan) const;
+    void Copy(const TSplitPlan& plan, rtl::TUntypedFile& input, TSplitPieces& pieces);
+    // Closes both files and removes what a run must not leave; a close
+    // failure is raised unless Failing (another exception is passing).
+    void Finish(rtl::TUntypedFile& input, TSplitPieces& pieces, bool failing) const;
 };

@@ -5,6 +5,8 @@
 #include "rtl/Files.h"
 #include "rtl/SysUtils.h"
 
+#include <limits>
+
 std::int64_t TTolvaneUtils::GetFileSize(const std::string& Name)
 {
     rtl::TUntypedFile f;
@@ -44,6 +46,12 @@ std::string TTolvaneUtils::ReplaceExtensionByNumber(const std::string& Name, std
 std::string TTolvaneUtils::AddPieceNumber(const std::string& Name, std::int32_t N)
 {
     return Name + PieceNumberSuffix(N);
+}
+
+void TTolvaneUtils::ForEachPieceNumber(const std::function<bool(std::int32_t)>& Step)
+{
+    for (std::int32_t n = 1; Step(n) && n < std::numeric_limits<std::int32_t>::max(); ++n) {
+    }
 }
 
 std::int64_t TTolvaneUtils::ParseSplitSize(const std::string& Text, TSplitUnits Units) const

@@ -4,6 +4,7 @@
 #include "engine/classTolvaneBase.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Where the system's choice of web browser is looked for; tests point it
@@ -25,6 +26,9 @@ public:
     static std::string RemoveExtension(const std::string& S);
     static std::string ReplaceExtensionByNumber(const std::string& Name, std::int32_t N);
     static std::string AddPieceNumber(const std::string& Name, std::int32_t N);
+    // Calls Step with the piece numbers 1, 2, ... until it returns False or
+    // the largest piece number (2147483647) has had its turn.
+    static void ForEachPieceNumber(const std::function<bool(std::int32_t)>& Step);
     // The piece size in kilobytes, 1 to 2147483647, from the typed text and unit.
     std::int64_t ParseSplitSize(const std::string& Text, TSplitUnits Units) const;
 

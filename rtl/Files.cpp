@@ -55,7 +55,7 @@ void TUntypedFile::SetBufferSize(std::size_t bytes)
     FBufferSize = bytes;
 }
 
-void TUntypedFile::Open(const std::string& name, bool forWriting)
+bool TUntypedFile::Open(const std::string& name, bool forWriting, bool createNew)
 {
     if (FHandle >= 0)
         Close();
@@ -64,7 +64,7 @@ void TUntypedFile::Open(const std::string& name, bool forWriting)
     if (GFaults)
         if (int err = GFaults->Open(name, forWriting))
             throw EInOutError::FromErrno(err);
-    const int flags = forWriting ? (O_WRONLY | O_CREAT | O_TRUNC) : O_RDONLY;
+    const int flags = forWriting ? (O_WRONLY | O_CREAT | (createNew ? O_EXCL : O_TRUNC)) : O_RDONLY;
     // Without blocking: opening a FIFO would wait for its other end, and no
     // cancel could reach the run meanwhile.
     int fd;
@@ -73,6 +73,8 @@ void TUntypedFile::Open(const std::string& name, bool forWriting)
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         const int err = errno;
+        if (createNew && err == EEXIST)
+            return false;
         // A FIFO without a reader or a socket, opened without waiting.
         struct stat st;
         if (err == ENXIO && ::stat(name.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)))
@@ -105,6 +107,7 @@ void TUntypedFile::Open(const std::string& name, bool forWriting)
     FBufferPos = FBufferEnd = 0;
     if (FBuffer.size() != FBufferSize)
         FBuffer.assign(FBufferSize, 0);
+    return true;
 }
 
 void TUntypedFile::Reset(const std::string& name)
@@ -115,6 +118,11 @@ void TUntypedFile::Reset(const std::string& name)
 void TUntypedFile::Rewrite(const std::string& name)
 {
     Open(name, true);
+}
+
+bool TUntypedFile::CreateNew(const std::string& name)
+{
+    return Open(name, true, true);
 }
 
 std::int64_t TUntypedFile::ReadDirect(void* buffer, std::int64_t count)

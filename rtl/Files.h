@@ -45,6 +45,10 @@ public:
     void Reset(const std::string& name);
     // Creates the file for writing, truncating an existing one.
     void Rewrite(const std::string& name);
+    // Creates Name as a new file for writing, never opening an entry that is
+    // already there (a link, dangling or not, included); false when the name
+    // is taken.
+    bool CreateNew(const std::string& name);
     // Neither open waits: a FIFO or a socket is refused with "Not a regular
     // file: " and its name; a device is opened as a file is.
     // Reads up to Count bytes; returns the count read (0 at the end).
@@ -85,7 +89,8 @@ public:
     const std::string& Name() const { return FName; }
 
 private:
-    void Open(const std::string& name, bool forWriting);
+    // False only when a new file was asked for and the name is taken.
+    bool Open(const std::string& name, bool forWriting, bool createNew = false);
     std::int64_t ReadDirect(void* buffer, std::int64_t count);
     // Moves up to Count more bytes from Source ahead; false on a full drive.
     bool CopyAhead(TUntypedFile& source, std::int64_t count);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <limits>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -251,6 +252,97 @@ std::vector<TEntryId> LinkChain(const std::string& name)
 std::vector<TEntryId> WriteChain(const std::string& name)
 {
     return FollowLinks(name, true);
+}
+
+namespace {
+// Puts the components of Path on Rest so that the first is taken first.
+void PushComponents(const std::string& path, std::vector<std::string>& rest)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > start)
+            parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    rest.insert(rest.end(), parts.rbegin(), parts.rend());
+}
+}  // namespace
+
+std::vector<TEntryId> PathEntries(const std::string& name)
+{
+    std::vector<TEntryId> entries;
+    if (name.empty())
+        return entries;
+    // The folder reached so far, spelled so that the kernel resolves it as
+    // the walk did: ".." goes up from where the links led.
+    std::string at = name.front() == '/' ? "" : ".";
+    std::vector<std::string> rest;
+    PushComponents(name, rest);
+    // As many links as the kernel follows before it gives up.
+    int hops = 0;
+    while (!rest.empty()) {
+        const std::string part = rest.back();
+        rest.pop_back();
+        if (part == ".")
+            continue;
+        const std::string entry = at + "/" + part;
+        if (part == "..") {
+            at = entry;
+            continue;
+        }
+        TEntryId id;
+        struct stat st;
+        if (!GetEntryId(entry, id) || ::lstat(entry.c_str(), &st) != 0)
+            break;
+        entries.push_back(id);
+        if (!S_ISLNK(st.st_mode)) {
+            at = entry;
+            continue;
+        }
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(entry.c_str(), target.data(), target.size());
+        if (++hops > 40 || n <= 0 || static_cast<std::size_t>(n) == target.size())
+            break;
+        target.resize(static_cast<std::size_t>(n));
+        if (target.front() == '/')
+            at = "";
+        PushComponents(target, rest);
+    }
+    return entries;
+}
+
+TEntryKind EntryKind(const std::string& name, bool followLinks)
+{
+    struct stat st;
+    if (name.empty() || (followLinks ? ::stat(name.c_str(), &st) : ::lstat(name.c_str(), &st)) != 0)
+        return ekNone;
+    if (S_ISREG(st.st_mode))
+        return ekFile;
+    if (S_ISDIR(st.st_mode))
+        return ekFolder;
+    if (S_ISLNK(st.st_mode))
+        return ekLink;
+    if (S_ISFIFO(st.st_mode))
+        return ekPipe;
+    if (S_ISSOCK(st.st_mode))
+        return ekSocket;
+    return ekDevice;
+}
+
+bool CanDeleteEntry(const std::string& name)
+{
+    const std::string folder = FolderPart(name).empty() ? "." : FolderPart(name);
+    struct stat st;
+    struct stat dir;
+    if (name.empty() || ::lstat(name.c_str(), &st) != 0 || S_ISDIR(st.st_mode) ||
+        ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 || ::stat(folder.c_str(), &dir) != 0)
+        return false;
+    const uid_t me = ::geteuid();
+    return (dir.st_mode & S_ISVTX) == 0 || me == 0 || st.st_uid == me || dir.st_uid == me;
 }
 
 bool DeleteFile(const std::string& name)

@@ -103,6 +103,17 @@ std::vector<TEntryId> LinkChain(const std::string& name);
 // As LinkChain, then, where the chain ends at no entry (Name missing, or a
 // link that leads nowhere), the entry that creating Name would make.
 std::vector<TEntryId> WriteChain(const std::string& name);
+// The entries that the kernel passes on its way from Name to a file: every
+// component of the path and of each link's target, in the order they are
+// walked, links not followed in their own entry.
+std::vector<TEntryId> PathEntries(const std::string& name);
+// What an entry is; a link is followed only when FollowLinks is set.
+enum TEntryKind { ekNone, ekFile, ekFolder, ekLink, ekDevice, ekPipe, ekSocket };
+TEntryKind EntryKind(const std::string& name, bool followLinks);
+// True when this process may delete the entry (not a folder) now: it may
+// write in its folder, and in a sticky folder the entry is its own, or the
+// folder is, or it is root.
+bool CanDeleteEntry(const std::string& name);
 // Deletes a file (never a folder); false when nothing was deleted.
 bool DeleteFile(const std::string& name);
 // The part after the last slash, or all of Name.

@@ -14,7 +14,14 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -63,6 +70,13 @@ protected:
     }
 
     std::vector<std::string> Entries() const { return testsupport::ListDir(Dir.Path()); }
+
+    // Every entry under the test folder with its kind, owner, size and link
+    // target, to see that nothing changed.
+    std::string Snapshot() const
+    {
+        return testsupport::RunCommand("cd " + Dir.Path() + " && ls -lR --time-style=+ | sort");
+    }
 
     // Joins the pieces from piece 1 on into the new folder "joined" and
     // returns what the join wrote.
@@ -383,18 +397,6 @@ INSTANTIATE_TEST_SUITE_P(Limits, SplitFullDrive,
                                                        c.limit);
                          }));
 
-TEST_F(SplitTest, FolderWherePieceShouldBe)
-{
-    MakeInput(5000);
-    Split().SplitSize = 2;
-    testsupport::MakeDir(Piece(2));
-    ExpectFailure("Is a directory");
-    EXPECT_EQ(testsupport::SizeOf(Piece(1)), 2048);
-    struct stat st;
-    ASSERT_EQ(::stat(Piece(2).c_str(), &st), 0);
-    EXPECT_TRUE(S_ISDIR(st.st_mode));
-}
-
 TEST_F(SplitTest, FailedCloseOfAPieceIsReported)
 {
     MakeInput(5000);
@@ -496,12 +498,25 @@ void MoveInputBehindALink(const testsupport::TTempDir& d, const std::string& sto
     Link(store, d / "in", true);
 }
 
+// The input "in" is a link to Target in the test folder, which holds the data.
+std::function<std::string(const testsupport::TTempDir&, const TBytes&)> InputLinksTo(const std::string& target)
+{
+    return [target](const testsupport::TTempDir& d, const TBytes& data) {
+        testsupport::WriteFile(d / target, data);
+        Link(target, d / "in", true);
+        return d / target;
+    };
+}
+
 struct InputLinkCase {
     const char* name;
-    // Sets up the input "in" and its links in the test folder; returns the
-    // name that refers to the input.
+    // Sets up the input and its links in the test folder; returns the name
+    // that refers to the input.
     std::function<std::string(const testsupport::TTempDir&, const TBytes&)> arrange;
-    bool intoOut;  // the pieces go to the folder "out"
+    bool intoOut;              // the pieces go to the folder "out"
+    const char* input = "in";  // the input's path in the test folder
+    std::size_t size = 5000;
+    std::int64_t splitSize = 2;  // kilobytes
 };
 
 void PrintTo(const InputLinkCase& c, std::ostream* os)
@@ -515,13 +530,13 @@ TEST_P(SplitInputLink, ANameOfTheRunThatHoldsTheInputRefusesItBeforeAnythingChan
 {
     const InputLinkCase& c = GetParam();
     testsupport::MakeDir(Dir / "out");
-    Data = testsupport::PatternBytes(5000, 3);
+    Data = testsupport::PatternBytes(c.size, 3);
     const std::string clash = c.arrange(Dir, Data);
-    Input = Dir / "in";
+    Input = Dir / c.input;
     Split().FileName = Input;
     Split().OutputDir = c.intoOut ? Dir / "out" : "";
-    Split().SplitSize = 2;
-    const auto before = testsupport::RunCommand("cd " + Dir.Path() + " && ls -lR --time-style=+ | sort");
+    Split().SplitSize = c.splitSize;
+    const std::string before = Snapshot();
 
     {
         testsupport::TFileSizeLimit limit(1 << 20);
@@ -529,7 +544,7 @@ TEST_P(SplitInputLink, ANameOfTheRunThatHoldsTheInputRefusesItBeforeAnythingChan
     }
 
     EXPECT_EQ(testsupport::ReadFile(Input), Data);
-    EXPECT_EQ(testsupport::RunCommand("cd " + Dir.Path() + " && ls -lR --time-style=+ | sort"), before);
+    EXPECT_EQ(Snapshot(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -564,7 +579,31 @@ INSTANTIATE_TEST_SUITE_P(
                           Link("out/in.004", d / "in", true);
                           return d / "out/in.004";
                       },
-                      true}),
+                      true},
+        // Right after the set, where the look for old pieces that follow it
+        // begins.
+        InputLinkCase{"InputLinksToTheNameRightAfterTheSet", InputLinksTo("in.004"), false},
+        InputLinkCase{"InputLinksToAPieceWithAFourDigitNumber", InputLinksTo("in.1000"), false, "in", 1030000, 1},
+        // A folder on the way to the input, reached through a link named
+        // like a piece: deleting the link loses the input's name.
+        InputLinkCase{"InputLiesInAFolderReachedThroughAPieceName",
+                      [](const testsupport::TTempDir& d, const TBytes& data) {
+                          testsupport::MakeDir(d / "real");
+                          testsupport::WriteFile(d / "real/in", data);
+                          Link("../real", d / "out/in.002", true);
+                          return d / "out/in.002";
+                      },
+                      true, "out/in.002/in"},
+        // The same, with the piece name inside a link's target.
+        InputLinkCase{"InputLinkLeadsThroughAPieceNameFolder",
+                      [](const testsupport::TTempDir& d, const TBytes& data) {
+                          testsupport::MakeDir(d / "real");
+                          testsupport::WriteFile(d / "real/data", data);
+                          Link("real", d / "in.003", true);
+                          Link("in.003/data", d / "in", true);
+                          return d / "in.003";
+                      },
+                      false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What an earlier run or the user left beside the input "in"; links may
@@ -682,13 +721,23 @@ TEST_F(SplitTest, AFolderNamedLikeAnOldPieceBeyondTheNewSetStays)
     EXPECT_EQ(JoinBack(), Data);
 }
 
-TEST_F(SplitTest, PiecesOfAnInputThatGrowsDuringTheRunAreWrittenAfreshToo)
+struct GrowCase {
+    std::size_t size;   // when the run starts
+    std::size_t grown;  // from the first report on
+};
+
+// Piece 4 is a link to another file, beyond the pieces the run expects when
+// it starts: the set of 3000 bytes ends at piece 2, that of 4096 bytes with
+// the empty trailing piece 3.
+class SplitGrowingInput : public SplitTest, public ::testing::WithParamInterface<GrowCase> {};
+
+TEST_P(SplitGrowingInput, PiecesOfAnInputThatGrowsDuringTheRunAreWrittenAfreshToo)
 {
-    MakeInput(3000, "in");  // two pieces when the run starts
+    MakeInput(GetParam().size, "in");
     Split().SplitSize = 2;
     testsupport::WriteFile(Dir / "other", std::string("keep"));
     Link(Dir / "other", Piece(4), true);
-    const TBytes grown = testsupport::PatternBytes(8000, 21);  // four pieces
+    const TBytes grown = testsupport::PatternBytes(GetParam().grown, 21);  // four pieces
     OnReport = [&](int count) {
         if (count == 1)
             testsupport::WriteFile(Input, grown);
@@ -702,6 +751,11 @@ TEST_F(SplitTest, PiecesOfAnInputThatGrowsDuringTheRunAreWrittenAfreshToo)
     EXPECT_EQ(Entries(), (std::vector<std::string>{"in", "in.001", "in.002", "in.003", "in.004", "other"}));
     EXPECT_EQ(JoinBack(), Data);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SplitGrowingInput, ::testing::Values(GrowCase{3000, 8000}, GrowCase{4096, 8096}),
+                         testsupport::NamedBy([](const GrowCase& c) {
+                             return testsupport::Words("Bytes", c.size, "GrownTo", c.grown);
+                         }));
 
 struct UndeletableCase {
     const char* name;
@@ -822,5 +876,334 @@ TEST_F(SplitTest, SettingsChangedDuringTheRunWaitForTheNextRun)
     EXPECT_EQ(Split().FileName, Dir / "other.bin");  // the caller's values stay
     EXPECT_EQ(Split().SplitSize, 1);
 }
+
+struct FolderInTheSetCase {
+    int folder;             // the piece whose name a folder holds
+    std::vector<int> old;   // old pieces beside it
+};
+
+// 5000 bytes in pieces of 2 KB make pieces 1 to 3.
+class SplitFolderInTheSet : public SplitTest, public ::testing::WithParamInterface<FolderInTheSetCase> {};
+
+TEST_P(SplitFolderInTheSet, RefusesTheRunNamingTheFolderBeforeAnythingChanges)
+{
+    const FolderInTheSetCase& c = GetParam();
+    MakeInput(5000, "in");
+    Split().SplitSize = 2;
+    for (int n : c.old)
+        OldPiece(Dir, n);
+    testsupport::MakeDir(Piece(c.folder));
+    testsupport::WriteFile(Piece(c.folder) + "/inside", std::string("kept"));
+    const std::string before = Snapshot();
+    ExpectFailure("A folder stands where a piece goes: " + Piece(c.folder));
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_TRUE(Reports.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(, SplitFolderInTheSet,
+                         ::testing::Values(FolderInTheSetCase{1, {2, 3, 4}}, FolderInTheSetCase{2, {1, 3, 4}},
+                                           FolderInTheSetCase{3, {1, 2}}),
+                         testsupport::NamedBy([](const FolderInTheSetCase& c) {
+                             return testsupport::Words("FolderAtPiece", c.folder);
+                         }));
+
+TEST_F(SplitTest, AFolderNamedLikeTheEmptyTrailingPieceLetsTheSplitComplete)
+{
+    MakeInput(4096, "in");  // pieces 1 and 2; the run would also create piece 3, empty
+    Split().SplitSize = 2;
+    testsupport::MakeDir(Piece(3));
+    OldPiece(Dir, 4);  // follows the set behind the folder: it goes
+    Split().Execute();
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"in", "in.001", "in.002", "in.003"}));
+    EXPECT_TRUE(rtl::DirectoryExists(Piece(3)));
+    EXPECT_EQ(Split().CreatedFiles, (std::vector<std::string>{Piece(1), Piece(2)}));
+    TBytes joined = testsupport::ReadFile(Piece(1));
+    const TBytes second = testsupport::ReadFile(Piece(2));
+    joined.insert(joined.end(), second.begin(), second.end());
+    EXPECT_EQ(joined, Data);
+}
+
+// Gives an entry to the user nobody, whom RunUnprivileged runs as.
+void GiveToNobody(const std::string& name)
+{
+    ASSERT_EQ(::lchown(name.c_str(), 65534, 65534), 0) << name;
+}
+
+struct StickyCase {
+    const char* name;
+    // Sets up the old entries beside the input "a" in the sticky folder;
+    // entries are root's unless given to nobody.
+    std::function<void(const std::string& folder)> arrange;
+    const char* refused;  // the entry the refusal names
+};
+
+void PrintTo(const StickyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// A folder that everyone may write in and only owners remove from, like /tmp.
+class SplitInAStickyFolder : public SplitTest, public ::testing::WithParamInterface<StickyCase> {};
+
+TEST_P(SplitInAStickyFolder, AnotherUsersEntryThatMustGoRefusesTheRunBeforeAnythingIsDeleted)
+{
+    const StickyCase& c = GetParam();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making another user's entry needs root";
+    const std::string folder = Dir / "shared";
+    testsupport::MakeDir(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(Dir.Path().c_str(), 0755), 0);
+    Input = folder + "/a";
+    Data = testsupport::PatternBytes(5000, 6);  // pieces 1 to 3
+    testsupport::WriteFile(Input, Data);
+    GiveToNobody(Input);
+    c.arrange(folder);
+    Split().FileName = Input;
+    Split().SplitSize = 2;
+    const std::string before = Snapshot();
+
+    const std::string why = testsupport::RunUnprivileged(folder, [&] {
+        testsupport::TFileSizeLimit limit(1 << 20);
+        ExpectFailure("Cannot delete the old piece: " + folder + "/" + c.refused);
+    });
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    EXPECT_EQ(Snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SplitInAStickyFolder,
+    ::testing::Values(
+        StickyCase{"AnotherUsersOldPieceAmongTheUsersOwn",
+                   [](const std::string& folder) {
+                       for (const char* n : {"a.001", "a.002", "a.003"})
+                           testsupport::WriteFile(folder + "/" + n, std::string("old ") + n);
+                       GiveToNobody(folder + "/a.001");
+                       GiveToNobody(folder + "/a.003");
+                   },
+                   "a.002"},
+        // Another user's link to the user's own link to a folder: neither is
+        // a folder, and a piece written through them would land in the folder.
+        StickyCase{"AnotherUsersLinkToTheUsersLinkToAFolder",
+                   [](const std::string& folder) {
+                       testsupport::MakeDir(folder + "/dir");
+                       GiveToNobody(folder + "/dir");
+                       Link("dir", folder + "/a.004", true);
+                       GiveToNobody(folder + "/a.004");
+                       Link("a.004", folder + "/a.003", true);
+                   },
+                   "a.003"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TakenCase {
+    const char* name;
+    std::size_t size;
+    int piece;  // the piece whose name is taken just before the run creates it
+    std::function<void(const testsupport::TTempDir&, const std::string& name)> take;
+    bool completes;  // the piece would be the empty trailing one
+};
+
+void PrintTo(const TakenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// During the run, the name of a piece still to come gets taken; "other"
+// holds "keep" and "nowhere" does not exist.
+class SplitNameTaken : public SplitTest, public ::testing::WithParamInterface<TakenCase> {};
+
+TEST_P(SplitNameTaken, NothingIsWrittenThroughItAndItStays)
+{
+    const TakenCase& c = GetParam();
+    MakeInput(c.size, "in");
+    Split().SplitSize = 2;
+    testsupport::WriteFile(Dir / "other", std::string("keep"));
+    const std::string taken = Piece(c.piece);
+    std::string kind;  // of the entry that took the name
+    OnReport = [&](int count) {
+        // In the report before the block that fills the piece before it.
+        if (count == (c.piece - 1) * 2) {
+            c.take(Dir, taken);
+            kind = testsupport::RunCommand("stat -c %F " + taken);
+        }
+    };
+    {
+        testsupport::TFileSizeLimit limit(1 << 20);
+        if (c.completes)
+            Split().Execute();
+        else
+            ExpectFailure("The name of a piece is taken: " + taken);
+    }
+
+    EXPECT_EQ(testsupport::ReadFile(Dir / "other"), TBytes({'k', 'e', 'e', 'p'}));
+    EXPECT_FALSE(testsupport::Exists(Dir / "nowhere"));
+    ASSERT_FALSE(kind.empty());
+    EXPECT_EQ(testsupport::RunCommand("stat -c %F " + taken), kind);
+    std::vector<std::string> created;
+    TBytes joined;
+    for (int n = 1; n < c.piece; ++n) {
+        created.push_back(Piece(n));
+        const TBytes part = testsupport::ReadFile(Piece(n));
+        joined.insert(joined.end(), part.begin(), part.end());
+    }
+    EXPECT_EQ(Split().CreatedFiles, created);
+    EXPECT_EQ(joined, TBytes(Data.begin(), Data.begin() + static_cast<std::ptrdiff_t>(joined.size())));
+    if (c.completes) {
+        EXPECT_EQ(joined, Data);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SplitNameTaken,
+    ::testing::Values(
+        TakenCase{"ByALinkToAnotherFile", 5000, 2,
+                  [](const auto& d, const std::string& name) { Link(d / "other", name, true); }, false},
+        TakenCase{"ByADanglingLink", 5000, 2,
+                  [](const auto& d, const std::string& name) { Link(d / "nowhere", name, true); }, false},
+        TakenCase{"ByAHardLinkOfAnotherFile", 5000, 3,
+                  [](const auto& d, const std::string& name) { Link(d / "other", name, false); }, false},
+        TakenCase{"ByAFolder", 5000, 2, [](const auto&, const std::string& name) { testsupport::MakeDir(name); },
+                  false},
+        TakenCase{"AtTheEmptyTrailingPieceByALink", 4096, 3,
+                  [](const auto& d, const std::string& name) { Link(d / "other", name, true); }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SplitTest, ACancelLeavesAFileThatTookTheNameOfAPieceOfTheRun)
+{
+    MakeInput(8192, "in");
+    Split().SplitSize = 2;
+    OnReport = [&](int count) {
+        if (count == 4) {  // piece 1 is closed, piece 2 open
+            testsupport::WriteFile(Dir / "other", std::string("keep"));
+            ASSERT_EQ(::rename((Dir / "other").c_str(), Piece(1).c_str()), 0);
+            TolvaneEngine->Cancelled = true;
+        }
+    };
+    Split().Execute();
+    EXPECT_TRUE(TolvaneEngine->Cancelled);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"in", "in.001"}));
+    EXPECT_EQ(testsupport::ReadFile(Piece(1)), TBytes({'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(testsupport::ReadFile(Input), Data);
+}
+
+TEST_F(SplitTest, AnInputThatGrowsIntoAPieceNameOnItsWayStopsTheRunAndKeepsItsBytes)
+{
+    // "in" leads to "in.005", beyond the gap at piece 4 after the three
+    // pieces that the run expects when it starts.
+    Data = testsupport::PatternBytes(5000, 9);
+    testsupport::WriteFile(Dir / "in.005", Data);
+    Link("in.005", Dir / "in", true);
+    Input = Dir / "in";
+    Split().FileName = Input;
+    Split().SplitSize = 2;
+    const TBytes more = testsupport::PatternBytes(4000, 10);  // makes five pieces
+    OnReport = [&](int count) {
+        if (count == 1) {
+            const int fd = ::open(Input.c_str(), O_WRONLY | O_APPEND);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, more.data(), more.size()), static_cast<ssize_t>(more.size()));
+            ::close(fd);
+        }
+    };
+    {
+        testsupport::TFileSizeLimit limit(1 << 20);
+        ExpectFailure("A piece would overwrite the input file: " + Dir / "in.005");
+    }
+    Data.insert(Data.end(), more.begin(), more.end());
+    EXPECT_EQ(testsupport::ReadFile(Dir / "in.005"), Data);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"in", "in.001", "in.002", "in.003", "in.004", "in.005"}));
+    EXPECT_EQ(testsupport::ReadFile(Piece(4)), TBytes(Data.begin() + 6144, Data.begin() + 8192));
+}
+
+TEST_F(SplitTest, AnInputLinkedFromAnotherFolderToAPieceNameThereIsNoPieceOfTheSet)
+{
+    testsupport::MakeDir(Dir / "a");
+    testsupport::MakeDir(Dir / "b");
+    Data = testsupport::PatternBytes(5000, 8);
+    testsupport::WriteFile(Dir / "a/in.001", Data);
+    Link("../a/in.001", Dir / "b/in", true);
+    testsupport::WriteFile(Dir / "b/in.001", std::string("old"));  // of an earlier split into b
+    Input = Dir / "b/in";
+    Split().FileName = Input;
+    Split().OutputDir = Dir / "b/";
+    Split().SplitSize = 2;
+    {
+        testsupport::TFileSizeLimit limit(1 << 20);
+        Split().Execute();
+    }
+    EXPECT_EQ(testsupport::ReadFile(Dir / "a/in.001"), Data);
+    EXPECT_EQ(testsupport::ListDir(Dir / "b"), (std::vector<std::string>{"in", "in.001", "in.002", "in.003"}));
+    EXPECT_EQ(JoinBack(), Data);
+}
+
+// Makes a unix-domain socket named Name, left bound when the descriptor closes.
+void MakeSocket(const std::string& name)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(name.size(), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0) << name;
+    ::close(fd);
+}
+
+struct SpecialInputCase {
+    const char* name;
+    // Makes the input "in" in the test folder.
+    std::function<void(const testsupport::TTempDir&)> make;
+    bool refused;  // else the input reads as empty, as a device does
+};
+
+void PrintTo(const SpecialInputCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SplitSpecialInput : public SplitTest, public ::testing::WithParamInterface<SpecialInputCase> {};
+
+TEST_P(SplitSpecialInput, FailsWithoutWaitingForAWriterAndKeepsTheOldPieces)
+{
+    Input = Dir / "in";
+    GetParam().make(Dir);
+    OldPieces(Dir, {1, 2});
+    Split().FileName = Input;
+    Split().SplitSize = 2;
+    const std::string before = Snapshot();
+
+    // In a child that an alarm ends after a minute: an open that waits for a
+    // writer fails the test instead of holding it.
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::alarm(60);
+        ExpectFailure(GetParam().refused ? "The input is a pipe or a socket: " + Input : "Input file is empty");
+        std::fflush(nullptr);
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the split in the child ended with status "
+                                                                << status << "; its messages are above";
+    EXPECT_EQ(Snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SplitSpecialInput,
+    ::testing::Values(
+        SpecialInputCase{"APipe", [](const auto& d) { ASSERT_EQ(::mkfifo((d / "in").c_str(), 0600), 0); }, true},
+        SpecialInputCase{"ALinkToAPipe",
+                         [](const auto& d) {
+                             ASSERT_EQ(::mkfifo((d / "pipe").c_str(), 0600), 0);
+                             Link("pipe", d / "in", true);
+                         },
+                         true},
+        SpecialInputCase{"ASocket", [](const auto& d) { MakeSocket(d / "in"); }, true},
+        SpecialInputCase{"ALinkToADevice", [](const auto& d) { Link("/dev/null", d / "in", true); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
