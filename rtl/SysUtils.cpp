@@ -335,7 +335,7 @@ TEntryKind EntryKind(const std::string& name, bool followLinks)
 
 bool CanDeleteEntry(const std::string& name)
 {
-    const std::string folder = FolderPart(name).empty() ? "." : FolderPart(name);
+    const std::string folder = ExtractFilePath(name).empty() ? "." : ExtractFilePath(name);
     struct stat st;
     struct stat dir;
     if (name.empty() || ::lstat(name.c_str(), &st) != 0 || S_ISDIR(st.st_mode) ||
@@ -349,7 +349,6 @@ bool DeleteFile(const std::string& name)
 {
     return !name.empty() && ::unlink(name.c_str()) == 0;
 }
-
 
 std::string ExtractFileDir(const std::string& name)
 {
