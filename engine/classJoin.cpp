@@ -61,15 +61,16 @@ std::string TJoin::GetOutputFileName() const
 std::int64_t TJoin::GetTotalSize() const
 {
     std::int64_t total = 0;
-    for (std::int32_t n = 1; PieceExists(n); ++n) {
+    TTolvaneUtils::ForEachPieceNumber([&](std::int32_t n) {
+        if (!PieceExists(n))
+            return false;
         const std::string piece = GetPieceName(n);
         // Every piece measured here is read later; refuse one whose name
         // doesn't fit before anything is written.
         rtl::CheckNameLength(piece);
         total += TTolvaneUtils::GetFileSize(piece);
-        if (n == std::numeric_limits<std::int32_t>::max())
-            break;
-    }
+        return true;
+    });
     return total;
 }
 
@@ -84,7 +85,7 @@ void CheckOutputIsNoPiece(const std::string& chosen, const std::string& outputNa
     rtl::TFileId output;
     const bool exists = rtl::GetFileId(outputName, output);
     const std::vector<rtl::TEntryId> chain = rtl::WriteChain(outputName);
-    for (std::int32_t n = 1;; ++n) {
+    TTolvaneUtils::ForEachPieceNumber([&](std::int32_t n) {
         const std::string piece = TTolvaneUtils::ReplaceExtensionByNumber(chosen, n);
         const bool present = rtl::EntryExists(piece);
         rtl::TEntryId entry;
@@ -92,14 +93,11 @@ void CheckOutputIsNoPiece(const std::string& chosen, const std::string& outputNa
             throw rtl::Exception((present ? "The output file is one of the pieces: "
                                           : "The output file would become a piece: ") +
                                  outputName);
-        if (!present)
-            break;
         rtl::TFileId id;
-        if (exists && rtl::GetFileId(piece, id) && id == output)
+        if (present && exists && rtl::GetFileId(piece, id) && id == output)
             throw rtl::Exception("The output file is one of the pieces: " + outputName);
-        if (n == std::numeric_limits<std::int32_t>::max())
-            break;
-    }
+        return present;
+    });
 }
 }  // namespace
 

@@ -245,10 +245,8 @@ TSplitPlan TSplit::Decide() const
     plan.Base = GetOutputBase();
 
     rtl::CheckNameLength(plan.Input);
-    // Opening a pipe waits for a writer, and what comes through it is no file.
-    const rtl::TEntryKind kind = rtl::EntryKind(plan.Input, true);
-    if (kind == rtl::ekPipe || kind == rtl::ekSocket)
-        throw rtl::Exception("The input is a pipe or a socket: " + plan.Input);
+    // Measuring refuses a pipe or a socket (no file's bytes, and an open that
+    // would wait for a writer) before anything is deleted.
     plan.Size = TTolvaneUtils::GetFileSize(plan.Input);
     if (plan.Size == 0)
         throw rtl::Exception("Input file is empty");

@@ -50,8 +50,9 @@ std::string TTolvaneUtils::AddPieceNumber(const std::string& Name, std::int32_t 
 
 void TTolvaneUtils::ForEachPieceNumber(const std::function<bool(std::int32_t)>& Step)
 {
-    for (std::int32_t n = 1; Step(n) && n < std::numeric_limits<std::int32_t>::max(); ++n) {
-    }
+    std::int32_t n = 1;
+    while (Step(n) && n < std::numeric_limits<std::int32_t>::max())
+        ++n;
 }
 
 std::int64_t TTolvaneUtils::ParseSplitSize(const std::string& Text, TSplitUnits Units) const

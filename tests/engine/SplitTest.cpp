@@ -1180,7 +1180,7 @@ TEST_P(SplitSpecialInput, FailsWithoutWaitingForAWriterAndKeepsTheOldPieces)
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         ::alarm(60);
-        ExpectFailure(GetParam().refused ? "The input is a pipe or a socket: " + Input : "Input file is empty");
+        ExpectFailure(GetParam().refused ? "Not a regular file: " + Input : "Input file is empty");
         std::fflush(nullptr);
         ::_exit(::testing::Test::HasFailure() ? 1 : 0);
     }
