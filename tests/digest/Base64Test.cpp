@@ -47,14 +47,14 @@ TBytes B(const std::string& s)
     return TBytes(s.begin(), s.end());
 }
 
-struct EncodeCase {
+struct TEncodeCase {
     const char* plain;
     const char* encoded;
 };
 
-class Base64Vectors : public ::testing::TestWithParam<EncodeCase> {};
+class TBase64Vectors : public ::testing::TestWithParam<TEncodeCase> {};
 
-TEST_P(Base64Vectors, EncodeAndDecode)
+TEST_P(TBase64Vectors, EncodeAndDecode)
 {
     EXPECT_EQ(Encode(B(GetParam().plain)), GetParam().encoded);
     EXPECT_EQ(Decode(GetParam().encoded), B(GetParam().plain));
@@ -63,13 +63,13 @@ TEST_P(Base64Vectors, EncodeAndDecode)
 }
 
 // RFC 4648's test vectors: 0 to 3 bytes and on to two whole groups.
-INSTANTIATE_TEST_SUITE_P(Rfc4648, Base64Vectors,
-                         ::testing::Values(EncodeCase{"", ""}, EncodeCase{"f", "Zg=="},
-                                           EncodeCase{"fo", "Zm8="}, EncodeCase{"foo", "Zm9v"},
-                                           EncodeCase{"foob", "Zm9vYg=="},
-                                           EncodeCase{"fooba", "Zm9vYmE="},
-                                           EncodeCase{"foobar", "Zm9vYmFy"}),
-                         testsupport::NamedBy([](const EncodeCase& c) { return std::string(c.plain); }));
+INSTANTIATE_TEST_SUITE_P(Rfc4648, TBase64Vectors,
+                         ::testing::Values(TEncodeCase{"", ""}, TEncodeCase{"f", "Zg=="},
+                                           TEncodeCase{"fo", "Zm8="}, TEncodeCase{"foo", "Zm9v"},
+                                           TEncodeCase{"foob", "Zm9vYg=="},
+                                           TEncodeCase{"fooba", "Zm9vYmE="},
+                                           TEncodeCase{"foobar", "Zm9vYmFy"}),
+                         testsupport::NamedBy([](const TEncodeCase& c) { return std::string(c.plain); }));
 
 TEST(Base64, UsesTheWholeAlphabetInOrder)
 {
@@ -125,37 +125,37 @@ TEST(Base64, NegativeSizesDoNothing)
         EXPECT_EQ(c, '#');
 }
 
-struct DecodeCase {
+struct TDecodeCase {
     const char* name;
     std::string text;
     TBytes bytes;
 };
 
-class Base64Decoding : public ::testing::TestWithParam<DecodeCase> {};
+class TBase64Decoding : public ::testing::TestWithParam<TDecodeCase> {};
 
-TEST_P(Base64Decoding, FollowsTheGroupRules)
+TEST_P(TBase64Decoding, FollowsTheGroupRules)
 {
     EXPECT_EQ(Decode(GetParam().text), GetParam().bytes) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rules, Base64Decoding,
+    Rules, TBase64Decoding,
     ::testing::Values(
-        DecodeCase{"three characters give nothing", "Zm9", {}},
-        DecodeCase{"five characters decode the first four", "Zm9vY", B("foo")},
-        DecodeCase{"text after the last group is ignored", "Zm9vYmF", B("foo")},
-        DecodeCase{"pad in the middle ends its group only", "Zg==Zm9v", B("ffoo")},
-        DecodeCase{"single pad in the middle", "Zm8=Zm8=", B("fofo")},
-        DecodeCase{"third place pad gives one byte whatever follows", "Zm=v", B("f")},
+        TDecodeCase{"three characters give nothing", "Zm9", {}},
+        TDecodeCase{"five characters decode the first four", "Zm9vY", B("foo")},
+        TDecodeCase{"text after the last group is ignored", "Zm9vYmF", B("foo")},
+        TDecodeCase{"pad in the middle ends its group only", "Zg==Zm9v", B("ffoo")},
+        TDecodeCase{"single pad in the middle", "Zm8=Zm8=", B("fofo")},
+        TDecodeCase{"third place pad gives one byte whatever follows", "Zm=v", B("f")},
         // "=" in the first two places takes part in the arithmetic as 255.
-        DecodeCase{"pad in the first place", "=AAA", {0xFC, 0x00, 0x00}},
-        DecodeCase{"pad in the second place", "A=AA", {0x0F, 0xF0, 0x00}},
-        DecodeCase{"pads in the first places", "====", {0xFF}},
+        TDecodeCase{"pad in the first place", "=AAA", {0xFC, 0x00, 0x00}},
+        TDecodeCase{"pad in the second place", "A=AA", {0x0F, 0xF0, 0x00}},
+        TDecodeCase{"pads in the first places", "====", {0xFF}},
         // Characters outside the alphabet count as 0 and keep their place.
-        DecodeCase{"outside the alphabet", "*A\nA", {0x00, 0x00, 0x00}},
-        DecodeCase{"high bytes", "\xFF\x80Zm", {0x00, 0x06, 0x66}},
-        DecodeCase{"line break is a character of the group", "Zm9v\nZm9v", B("foo\x01\x99\xbd")}),
-                         testsupport::NamedBy([](const DecodeCase& c) { return std::string(c.name); }));
+        TDecodeCase{"outside the alphabet", "*A\nA", {0x00, 0x00, 0x00}},
+        TDecodeCase{"high bytes", "\xFF\x80Zm", {0x00, 0x06, 0x66}},
+        TDecodeCase{"line break is a character of the group", "Zm9v\nZm9v", B("foo\x01\x99\xbd")}),
+                         testsupport::NamedBy([](const TDecodeCase& c) { return std::string(c.name); }));
 
 TEST(Base64Short, EncodingStopsAt255Characters)
 {

@@ -51,16 +51,16 @@ TEST(XorRoutines, TwiceWithTheSameSourceRestores)
     EXPECT_EQ(b, start);
 }
 
-struct FillCase {
+struct TFillCase {
     std::int32_t count;
     std::size_t written;
 };
 
-class FillRoutines : public ::testing::TestWithParam<FillCase> {};
+class TFillRoutines : public ::testing::TestWithParam<TFillCase> {};
 
-TEST_P(FillRoutines, WriteExactlyAPositiveCount)
+TEST_P(TFillRoutines, WriteExactlyAPositiveCount)
 {
-    const FillCase c = GetParam();
+    const TFillCase c = GetParam();
     auto check = [&](const TBytes& b, std::uint8_t value, const char* name) {
         for (std::size_t i = 0; i < b.size(); ++i) {
             const std::uint8_t want = i >= 1 && i < 1 + c.written ? value : 0xEE;
@@ -78,9 +78,9 @@ TEST_P(FillRoutines, WriteExactlyAPositiveCount)
     check(b, 'x', "FillChars");
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, FillRoutines,
-                         ::testing::Values(FillCase{-5, 0}, FillCase{-1, 0}, FillCase{0, 0},
-                                           FillCase{1, 1}, FillCase{10, 10}),
-                         testsupport::NamedBy([](const FillCase& c) { return testsupport::Words("Count", c.count); }));
+INSTANTIATE_TEST_SUITE_P(Counts, TFillRoutines,
+                         ::testing::Values(TFillCase{-5, 0}, TFillCase{-1, 0}, TFillCase{0, 0},
+                                           TFillCase{1, 1}, TFillCase{10, 10}),
+                         testsupport::NamedBy([](const TFillCase& c) { return testsupport::Words("Count", c.count); }));
 
 }  // namespace

@@ -30,7 +30,7 @@ void XorWithMask(const void* in, void* out, std::uint32_t size)
         o[k] = i[k] ^ kMask;
 }
 
-struct InitCall {
+struct TInitCall {
     TBytes key;  // the first 16 bytes of the key
     std::uint32_t size;
     const void* iv;
@@ -67,7 +67,7 @@ public:
         XorWithMask(Indata, Outdata, Size);
     }
 
-    std::vector<InitCall> Inits;
+    std::vector<TInitCall> Inits;
     std::vector<std::uint32_t> Encrypts;
     std::vector<std::uint32_t> Decrypts;
     bool SameBuffer = false;
@@ -160,23 +160,23 @@ void ExpectMessage(const std::function<void()>& f, const std::string& message)
 
 const std::string kHashFailure = "Unable to allocate sufficient memory for hash digest";
 
-struct KeySizeCase {
+struct TKeySizeCase {
     const char* name;
     TDG_cipherclass cls;
     std::uint32_t size;
     bool accepted;
 };
 
-void PrintTo(const KeySizeCase& c, std::ostream* os)
+void PrintTo(const TKeySizeCase& c, std::ostream* os)
 {
     *os << c.name << " " << c.size;
 }
 
-class CipherKeySize : public ::testing::TestWithParam<KeySizeCase> {};
+class TCipherKeySize : public ::testing::TestWithParam<TKeySizeCase> {};
 
-TEST_P(CipherKeySize, IsCheckedByInit)
+TEST_P(TCipherKeySize, IsCheckedByInit)
 {
-    const KeySizeCase& c = GetParam();
+    const TKeySizeCase& c = GetParam();
     std::unique_ptr<TDG_cipher> cipher(c.cls->Create(nullptr));
     const TBytes key(512, 7);
     if (c.accepted) {
@@ -190,20 +190,20 @@ TEST_P(CipherKeySize, IsCheckedByInit)
 
 // The base maximum of -1 is no bound when compared unsigned.
 INSTANTIATE_TEST_SUITE_P(
-    Sizes, CipherKeySize,
-    ::testing::Values(KeySizeCase{"base", CipherClassOf<TDG_cipher>(), 0, false},
-                      KeySizeCase{"base", CipherClassOf<TDG_cipher>(), 6, false},
-                      KeySizeCase{"base", CipherClassOf<TDG_cipher>(), 4, true},
-                      KeySizeCase{"base", CipherClassOf<TDG_cipher>(), 128, true},
-                      KeySizeCase{"base", CipherClassOf<TDG_cipher>(), 4096, true},
-                      KeySizeCase{"block base", BlockCipherClassOf<TDG_blockcipher>(), 4096, true},
-                      KeySizeCase{"block base", BlockCipherClassOf<TDG_blockcipher>(), 2, false},
-                      KeySizeCase{"max 256", CipherClassOf<TCipher256>(), 256, true},
-                      KeySizeCase{"max 256", CipherClassOf<TCipher256>(), 252, true},
-                      KeySizeCase{"max 256", CipherClassOf<TCipher256>(), 260, false},
-                      KeySizeCase{"max 256", CipherClassOf<TCipher256>(), 0, false},
-                      KeySizeCase{"max 256", CipherClassOf<TCipher256>(), 0xFFFFFFFCu, false}),
-    testsupport::NamedBy([](const KeySizeCase& c) { return testsupport::Words(c.name, c.size); }));
+    Sizes, TCipherKeySize,
+    ::testing::Values(TKeySizeCase{"base", CipherClassOf<TDG_cipher>(), 0, false},
+                      TKeySizeCase{"base", CipherClassOf<TDG_cipher>(), 6, false},
+                      TKeySizeCase{"base", CipherClassOf<TDG_cipher>(), 4, true},
+                      TKeySizeCase{"base", CipherClassOf<TDG_cipher>(), 128, true},
+                      TKeySizeCase{"base", CipherClassOf<TDG_cipher>(), 4096, true},
+                      TKeySizeCase{"block base", BlockCipherClassOf<TDG_blockcipher>(), 4096, true},
+                      TKeySizeCase{"block base", BlockCipherClassOf<TDG_blockcipher>(), 2, false},
+                      TKeySizeCase{"max 256", CipherClassOf<TCipher256>(), 256, true},
+                      TKeySizeCase{"max 256", CipherClassOf<TCipher256>(), 252, true},
+                      TKeySizeCase{"max 256", CipherClassOf<TCipher256>(), 260, false},
+                      TKeySizeCase{"max 256", CipherClassOf<TCipher256>(), 0, false},
+                      TKeySizeCase{"max 256", CipherClassOf<TCipher256>(), 0xFFFFFFFCu, false}),
+    testsupport::NamedBy([](const TKeySizeCase& c) { return testsupport::Words(c.name, c.size); }));
 
 TEST(CipherInit, ARefusedSizeLeavesAnInitialisedObjectUninitialised)
 {
@@ -249,14 +249,14 @@ TEST(CipherHashedKey, FailsOnTheBaseClassesWhoseMaximumIsMinusOne)
     EXPECT_FALSE(block.Initialized);
 }
 
-struct HashedKeyCase {
+struct THashedKeyCase {
     TDG_cipherclass cls;
     std::uint32_t size;
 };
 
-class CipherHashedKeySize : public ::testing::TestWithParam<HashedKeyCase> {};
+class TCipherHashedKeySize : public ::testing::TestWithParam<THashedKeyCase> {};
 
-TEST_P(CipherHashedKeySize, InitGetsTheDigestAndTheSmallerSize)
+TEST_P(TCipherHashedKeySize, InitGetsTheDigestAndTheSmallerSize)
 {
     std::unique_ptr<TDG_cipher> made(GetParam().cls->Create(nullptr));
     auto* cipher = dynamic_cast<TRecordingCipher*>(made.get());
@@ -265,7 +265,7 @@ TEST_P(CipherHashedKeySize, InitGetsTheDigestAndTheSmallerSize)
     cipher->InitFromHashedKey(key, HashClassOf<TDG_md5>());
     EXPECT_TRUE(cipher->Initialized);
     EXPECT_EQ(cipher->ComponentCount(), 0);  // the hash object is gone again
-    const std::vector<InitCall>* inits = &cipher->Inits;
+    const std::vector<TInitCall>* inits = &cipher->Inits;
     ASSERT_NE(inits, nullptr);
     ASSERT_EQ(inits->size(), 1u);
     EXPECT_EQ((*inits)[0].key, Md5Of(key));
@@ -273,11 +273,11 @@ TEST_P(CipherHashedKeySize, InitGetsTheDigestAndTheSmallerSize)
     EXPECT_EQ((*inits)[0].iv, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Maxima, CipherHashedKeySize,
-                         ::testing::Values(HashedKeyCase{CipherClassOf<TCipher448>(), 128},
-                                           HashedKeyCase{CipherClassOf<TCipher128>(), 128},
-                                           HashedKeyCase{CipherClassOf<TCipher64>(), 64}),
-                         testsupport::NamedBy([](const HashedKeyCase& c) {
+INSTANTIATE_TEST_SUITE_P(Maxima, TCipherHashedKeySize,
+                         ::testing::Values(THashedKeyCase{CipherClassOf<TCipher448>(), 128},
+                                           THashedKeyCase{CipherClassOf<TCipher128>(), 128},
+                                           THashedKeyCase{CipherClassOf<TCipher64>(), 64}),
+                         testsupport::NamedBy([](const THashedKeyCase& c) {
                              return testsupport::Words("Max", c.cls->GetMaxKeySize());
                          }));
 
@@ -354,18 +354,18 @@ TEST(CipherProperties, BlockCipherSizeAndMode)
     EXPECT_EQ(made->ClassType(), cls);
 }
 
-struct StreamCase {
+struct TStreamCase {
     std::size_t inputBytes;
     std::uint32_t count;
     std::vector<std::int64_t> asked;
     std::vector<std::int64_t> passes;  // bytes of each pass: read, processed and written
 };
 
-class CipherStream : public ::testing::TestWithParam<StreamCase> {};
+class TCipherStream : public ::testing::TestWithParam<TStreamCase> {};
 
-TEST_P(CipherStream, RunsEveryPassInPlace)
+TEST_P(TCipherStream, RunsEveryPassInPlace)
 {
-    const StreamCase& c = GetParam();
+    const TStreamCase& c = GetParam();
     const TBytes input = testsupport::PatternBytes(c.inputBytes, 12);
     const std::size_t read = std::min<std::size_t>(c.count, c.inputBytes);
     TBytes expected(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(read));
@@ -393,28 +393,28 @@ TEST_P(CipherStream, RunsEveryPassInPlace)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Counts, CipherStream,
-    ::testing::Values(StreamCase{10000, 0, {}, {}},
-                      StreamCase{10000, 8192, {8192}, {8192}},
-                      StreamCase{20000, 20000, {8192, 8192, 3616}, {8192, 8192, 3616}},
-                      StreamCase{30000, 20000, {8192, 8192, 3616}, {8192, 8192, 3616}},
-                      StreamCase{100, 20000, {8192, 8192, 3616}, {100, 0, 0}},
-                      StreamCase{9000, 20000, {8192, 8192, 3616}, {8192, 808, 0}}),
-                         testsupport::NamedBy([](const StreamCase& c) {
+    Counts, TCipherStream,
+    ::testing::Values(TStreamCase{10000, 0, {}, {}},
+                      TStreamCase{10000, 8192, {8192}, {8192}},
+                      TStreamCase{20000, 20000, {8192, 8192, 3616}, {8192, 8192, 3616}},
+                      TStreamCase{30000, 20000, {8192, 8192, 3616}, {8192, 8192, 3616}},
+                      TStreamCase{100, 20000, {8192, 8192, 3616}, {100, 0, 0}},
+                      TStreamCase{9000, 20000, {8192, 8192, 3616}, {8192, 808, 0}}),
+                         testsupport::NamedBy([](const TStreamCase& c) {
                              return testsupport::Words("Input", c.inputBytes, "Count", c.count);
                          }));
 
-struct StringCase {
+struct TStringCase {
     std::size_t length;
     std::size_t encodedLength;
     std::size_t roundTrip;
 };
 
-class CipherString : public ::testing::TestWithParam<StringCase> {};
+class TCipherString : public ::testing::TestWithParam<TStringCase> {};
 
-TEST_P(CipherString, EncryptsThenEncodesAtMost255Characters)
+TEST_P(TCipherString, EncryptsThenEncodesAtMost255Characters)
 {
-    const StringCase& c = GetParam();
+    const TStringCase& c = GetParam();
     const TBytes b = testsupport::PatternBytes(c.length, 31);
     const std::string text(b.begin(), b.end());
     std::string masked = text;
@@ -434,15 +434,15 @@ TEST_P(CipherString, EncryptsThenEncodesAtMost255Characters)
     EXPECT_TRUE(cipher.SameBuffer);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, CipherString,
-                         ::testing::Values(StringCase{0, 0, 0}, StringCase{3, 4, 3},
-                                           StringCase{189, 252, 189}, StringCase{190, 255, 189},
-                                           StringCase{300, 255, 189}),
-                         testsupport::NamedBy([](const StringCase& c) {
+INSTANTIATE_TEST_SUITE_P(Lengths, TCipherString,
+                         ::testing::Values(TStringCase{0, 0, 0}, TStringCase{3, 4, 3},
+                                           TStringCase{189, 252, 189}, TStringCase{190, 255, 189},
+                                           TStringCase{300, 255, 189}),
+                         testsupport::NamedBy([](const TStringCase& c) {
                              return testsupport::Words("Length", c.length);
                          }));
 
-TEST(CipherString, DecryptReadsOnlyTheFirst255Characters)
+TEST(TCipherString, DecryptReadsOnlyTheFirst255Characters)
 {
     TCipher256 cipher;
     const std::string text = std::string(252, 'A') + "QUJD" + "QUJD";  // 260 characters
@@ -465,9 +465,9 @@ std::string ModeName(std::uint8_t mode)
     }
 }
 
-class BlockCipherString : public ::testing::TestWithParam<TDG_ciphermode> {};
+class TBlockCipherString : public ::testing::TestWithParam<TDG_ciphermode> {};
 
-TEST_P(BlockCipherString, AlwaysUsesTheCfb8bitPair)
+TEST_P(TBlockCipherString, AlwaysUsesTheCfb8bitPair)
 {
     TRecordingBlockCipher c;
     c.SetCipherMode(GetParam());
@@ -476,20 +476,20 @@ TEST_P(BlockCipherString, AlwaysUsesTheCfb8bitPair)
     EXPECT_EQ(c.Calls, (std::vector<std::string>{"EncryptCFB8bit", "DecryptCFB8bit"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, BlockCipherString, ::testing::Values(cmCBC, cmCFB8bit, cmCTR),
+INSTANTIATE_TEST_SUITE_P(Modes, TBlockCipherString, ::testing::Values(cmCBC, cmCFB8bit, cmCTR),
                          testsupport::NamedBy(ModeName));
 
-struct RouteCase {
+struct TRouteCase {
     std::uint8_t mode;
     const char* encrypt;  // nullptr: nothing is called
     const char* decrypt;
 };
 
-class BlockCipherRouting : public ::testing::TestWithParam<RouteCase> {};
+class TBlockCipherRouting : public ::testing::TestWithParam<TRouteCase> {};
 
-TEST_P(BlockCipherRouting, SendsEachModeToItsPair)
+TEST_P(TBlockCipherRouting, SendsEachModeToItsPair)
 {
-    const RouteCase& c = GetParam();
+    const TRouteCase& c = GetParam();
     TRecordingBlockCipher cipher;
     cipher.SetCipherMode(static_cast<TDG_ciphermode>(c.mode));
     const TBytes in = testsupport::PatternBytes(24, 2);
@@ -506,14 +506,14 @@ TEST_P(BlockCipherRouting, SendsEachModeToItsPair)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Modes, BlockCipherRouting,
-    ::testing::Values(RouteCase{cmCBC, "EncryptCBC", "DecryptCBC"},
-                      RouteCase{cmCFB8bit, "EncryptCFB8bit", "DecryptCFB8bit"},
-                      RouteCase{cmCFBblock, "EncryptCFBblock", "DecryptCFBblock"},
-                      RouteCase{cmOFB, "EncryptOFB", "DecryptOFB"},
-                      RouteCase{cmCTR, "EncryptCTR", "DecryptCTR"},
-                      RouteCase{5, nullptr, nullptr}, RouteCase{255, nullptr, nullptr}),
-                         testsupport::NamedBy([](const RouteCase& c) { return ModeName(c.mode); }));
+    Modes, TBlockCipherRouting,
+    ::testing::Values(TRouteCase{cmCBC, "EncryptCBC", "DecryptCBC"},
+                      TRouteCase{cmCFB8bit, "EncryptCFB8bit", "DecryptCFB8bit"},
+                      TRouteCase{cmCFBblock, "EncryptCFBblock", "DecryptCFBblock"},
+                      TRouteCase{cmOFB, "EncryptOFB", "DecryptOFB"},
+                      TRouteCase{cmCTR, "EncryptCTR", "DecryptCTR"},
+                      TRouteCase{5, nullptr, nullptr}, TRouteCase{255, nullptr, nullptr}),
+                         testsupport::NamedBy([](const TRouteCase& c) { return ModeName(c.mode); }));
 
 TEST(CipherBase, OperationsRunOnAnUninitialisedObjectAndChangeNothing)
 {

@@ -106,19 +106,19 @@ TEST(HashProperties, TheBaseAnswersMinusOneEmptyAndFalse)
 
 TEST(HashClass, AnswersForTheClassItRefersTo)
 {
-    struct Expect {
+    struct TExpect {
         TDG_hashclass cls;
         std::int32_t id;
         std::string name;
         std::int32_t size;
         bool selfTest;
     };
-    const Expect table[] = {
+    const TExpect table[] = {
         {HashClassOf<TDG_hash>(), -1, "", -1, false},
         {HashClassOf<TDG_md5>(), 16, "MD5", 128, true},
         {HashClassOf<TFakeHash>(), 99, "Fake", 64, true},
     };
-    for (const Expect& e : table) {
+    for (const TExpect& e : table) {
         EXPECT_EQ(e.cls->GetId(), e.id);
         EXPECT_EQ(e.cls->GetAlgorithm(), e.name);
         EXPECT_EQ(e.cls->GetHashSize(), e.size);
@@ -148,18 +148,18 @@ TEST(HashClass, CreatesAWorkingObjectThatItsOwnerFrees)
     EXPECT_EQ(TCountingMd5::Destroyed, 1);
 }
 
-struct WipeCase {
+struct TWipeCase {
     const char* name;
     bool init;
     bool final;
     int wipesOnDestroy;
 };
 
-class WipeOnDestroy : public ::testing::TestWithParam<WipeCase> {};
+class TWipeOnDestroy : public ::testing::TestWithParam<TWipeCase> {};
 
-TEST_P(WipeOnDestroy, WipesOnlyAnInitialisedObjectAndOnlyOnce)
+TEST_P(TWipeOnDestroy, WipesOnlyAnInitialisedObjectAndOnlyOnce)
 {
-    const WipeCase c = GetParam();
+    const TWipeCase c = GetParam();
     auto* h = new TCountingMd5;
     if (c.init)
         h->Init();
@@ -172,13 +172,13 @@ TEST_P(WipeOnDestroy, WipesOnlyAnInitialisedObjectAndOnlyOnce)
     EXPECT_EQ(TCountingMd5::Wipes - before, c.wipesOnDestroy) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(States, WipeOnDestroy,
-                         ::testing::Values(WipeCase{"never initialised", false, false, 0},
-                                           WipeCase{"between Init and Final", true, false, 1},
-                                           WipeCase{"after Final", true, true, 0}),
-                         testsupport::NamedBy([](const WipeCase& c) { return std::string(c.name); }));
+INSTANTIATE_TEST_SUITE_P(States, TWipeOnDestroy,
+                         ::testing::Values(TWipeCase{"never initialised", false, false, 0},
+                                           TWipeCase{"between Init and Final", true, false, 1},
+                                           TWipeCase{"after Final", true, true, 0}),
+                         testsupport::NamedBy([](const TWipeCase& c) { return std::string(c.name); }));
 
-TEST(WipeOnDestroy, LeavesNoMessageBytesInTheObjectsMemory)
+TEST(TWipeOnDestroy, LeavesNoMessageBytesInTheObjectsMemory)
 {
     // An MD5 object built in storage of our own, so its bytes can be looked
     // at after the destructor has run.
@@ -196,18 +196,18 @@ TEST(WipeOnDestroy, LeavesNoMessageBytesInTheObjectsMemory)
     EXPECT_FALSE(holdsSecret());
 }
 
-struct StreamCase {
+struct TStreamCase {
     std::size_t streamBytes;
     std::uint32_t count;
     std::vector<std::int64_t> asked;
     std::vector<std::int64_t> given;
 };
 
-class UpdateStream : public ::testing::TestWithParam<StreamCase> {};
+class TUpdateStream : public ::testing::TestWithParam<TStreamCase> {};
 
-TEST_P(UpdateStream, ReadsFullChunksThenTheRest)
+TEST_P(TUpdateStream, ReadsFullChunksThenTheRest)
 {
-    const StreamCase& c = GetParam();
+    const TStreamCase& c = GetParam();
     const TBytes data = testsupport::PatternBytes(c.streamBytes, 4);
     TCountingStream stream(data);
     TDG_md5 h;
@@ -221,13 +221,13 @@ TEST_P(UpdateStream, ReadsFullChunksThenTheRest)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Counts, UpdateStream,
-    ::testing::Values(StreamCase{10000, 8192, {8192}, {8192}},
-                      StreamCase{10000, 8193, {8192, 1}, {8192, 1}},
-                      StreamCase{10000, 0, {}, {}},
-                      StreamCase{20000, 20000, {8192, 8192, 3616}, {8192, 8192, 3616}},
-                      StreamCase{100, 20000, {8192, 8192, 3616}, {100, 0, 0}}),
-                         testsupport::NamedBy([](const StreamCase& c) {
+    Counts, TUpdateStream,
+    ::testing::Values(TStreamCase{10000, 8192, {8192}, {8192}},
+                      TStreamCase{10000, 8193, {8192, 1}, {8192, 1}},
+                      TStreamCase{10000, 0, {}, {}},
+                      TStreamCase{20000, 20000, {8192, 8192, 3616}, {8192, 8192, 3616}},
+                      TStreamCase{100, 20000, {8192, 8192, 3616}, {100, 0, 0}}),
+                         testsupport::NamedBy([](const TStreamCase& c) {
                              return testsupport::Words("Input", c.streamBytes, "Count", c.count);
                          }));
 

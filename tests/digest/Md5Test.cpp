@@ -86,14 +86,14 @@ std::map<std::string, std::string> SystemMd5(const testsupport::TTempDir& dir)
     return out;
 }
 
-struct VectorCase {
+struct TVectorCase {
     const char* message;
     const char* digest;
 };
 
-class Md5TestSuite : public ::testing::TestWithParam<VectorCase> {};
+class TMd5TestSuite : public ::testing::TestWithParam<TVectorCase> {};
 
-TEST_P(Md5TestSuite, GivesTheStandardDigest)
+TEST_P(TMd5TestSuite, GivesTheStandardDigest)
 {
     TDG_md5 h;
     h.Init();
@@ -102,19 +102,19 @@ TEST_P(Md5TestSuite, GivesTheStandardDigest)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rfc1321, Md5TestSuite,
+    Rfc1321, TMd5TestSuite,
     ::testing::Values(
-        VectorCase{"", "d41d8cd98f00b204e9800998ecf8427e"},
-        VectorCase{"a", "0cc175b9c0f1b6a831c399e269772661"},
-        VectorCase{"abc", "900150983cd24fb0d6963f7d28e17f72"},
-        VectorCase{"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
-        VectorCase{"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-        VectorCase{"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+        TVectorCase{"", "d41d8cd98f00b204e9800998ecf8427e"},
+        TVectorCase{"a", "0cc175b9c0f1b6a831c399e269772661"},
+        TVectorCase{"abc", "900150983cd24fb0d6963f7d28e17f72"},
+        TVectorCase{"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+        TVectorCase{"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+        TVectorCase{"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
                    "d174ab98d277d9f5a5611c2c9f419d9f"},
-        VectorCase{"1234567890123456789012345678901234567890"
+        TVectorCase{"1234567890123456789012345678901234567890"
                    "1234567890123456789012345678901234567890",
                    "57edf4a22be3c955ac49da2e2107b67a"}),
-    testsupport::NamedBy([](const VectorCase& c) { return std::string(c.message); }));
+    testsupport::NamedBy([](const TVectorCase& c) { return std::string(c.message); }));
 
 TEST(Md5, InitThenFinalGivesTheEmptyMessageDigest)
 {
@@ -152,16 +152,16 @@ TEST(Md5, AgreesWithTheSystemMd5sumForManyLengths)
         EXPECT_EQ(digest, reference.at(name)) << name;
 }
 
-struct BoundaryCase {
+struct TBoundaryCase {
     std::size_t length;
     std::uint32_t fillAfterUpdate;
 };
 
-class Md5Boundary : public ::testing::TestWithParam<BoundaryCase> {};
+class TMd5Boundary : public ::testing::TestWithParam<TBoundaryCase> {};
 
-TEST_P(Md5Boundary, BuffersUpToAWholeBlockAndPadsCorrectly)
+TEST_P(TMd5Boundary, BuffersUpToAWholeBlockAndPadsCorrectly)
 {
-    const BoundaryCase c = GetParam();
+    const TBoundaryCase c = GetParam();
     const TBytes data = testsupport::PatternBytes(c.length, 99);
     TOpenMd5 h;
     h.Init();
@@ -176,18 +176,18 @@ TEST_P(Md5Boundary, BuffersUpToAWholeBlockAndPadsCorrectly)
 
 // 55 bytes fit one final block with the length, 56 need a second one, 64 are
 // compressed inside Update.
-INSTANTIATE_TEST_SUITE_P(Lengths, Md5Boundary,
-                         ::testing::Values(BoundaryCase{55, 55}, BoundaryCase{56, 56},
-                                           BoundaryCase{63, 63}, BoundaryCase{64, 0},
-                                           BoundaryCase{65, 1}, BoundaryCase{119, 55},
-                                           BoundaryCase{120, 56}, BoundaryCase{128, 0}),
-                         testsupport::NamedBy([](const BoundaryCase& c) {
+INSTANTIATE_TEST_SUITE_P(Lengths, TMd5Boundary,
+                         ::testing::Values(TBoundaryCase{55, 55}, TBoundaryCase{56, 56},
+                                           TBoundaryCase{63, 63}, TBoundaryCase{64, 0},
+                                           TBoundaryCase{65, 1}, TBoundaryCase{119, 55},
+                                           TBoundaryCase{120, 56}, TBoundaryCase{128, 0}),
+                         testsupport::NamedBy([](const TBoundaryCase& c) {
                              return testsupport::Words("Length", c.length);
                          }));
 
-class Md5Pieces : public ::testing::TestWithParam<std::vector<std::uint32_t>> {};
+class TMd5Pieces : public ::testing::TestWithParam<std::vector<std::uint32_t>> {};
 
-TEST_P(Md5Pieces, GiveTheSameDigestAsOneUpdate)
+TEST_P(TMd5Pieces, GiveTheSameDigestAsOneUpdate)
 {
     const TBytes data = testsupport::PatternBytes(1000, 5);
     const std::vector<std::uint32_t>& pattern = GetParam();
@@ -205,7 +205,7 @@ TEST_P(Md5Pieces, GiveTheSameDigestAsOneUpdate)
     EXPECT_EQ(FinalHex(h), Md5Of(data));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, Md5Pieces,
+INSTANTIATE_TEST_SUITE_P(Sizes, TMd5Pieces,
                          ::testing::Values(std::vector<std::uint32_t>{1},
                                            std::vector<std::uint32_t>{63},
                                            std::vector<std::uint32_t>{64},

@@ -29,7 +29,7 @@ std::string SystemChecksum(const std::string& name)
     return out;
 }
 
-class ChecksumTest : public testsupport::TEngineTest {
+class TChecksumTest : public testsupport::TEngineTest {
 protected:
     TTolvaneChecksum& Op() { return *TolvaneEngine->Checksum; }
 
@@ -43,7 +43,7 @@ protected:
     }
 };
 
-TEST_F(ChecksumTest, IsCreatedByTheEngineWithItsOwnBufferAndHash)
+TEST_F(TChecksumTest, IsCreatedByTheEngineWithItsOwnBufferAndHash)
 {
     EXPECT_EQ(Op().Owner, TolvaneEngine);
     EXPECT_EQ(Op().BufferSize, 1024);
@@ -54,17 +54,17 @@ TEST_F(ChecksumTest, IsCreatedByTheEngineWithItsOwnBufferAndHash)
     EXPECT_TRUE(Op().ChecksumText.empty());
 }
 
-struct SizeCase {
+struct TSizeCase {
     std::size_t size;
     std::vector<long double> reports;
     int reads;
 };
 
-class ChecksumSizes : public ChecksumTest, public ::testing::WithParamInterface<SizeCase> {};
+class TChecksumSizes : public TChecksumTest, public ::testing::WithParamInterface<TSizeCase> {};
 
-TEST_P(ChecksumSizes, GivesTheFilesMd5WithOneReportPerBlock)
+TEST_P(TChecksumSizes, GivesTheFilesMd5WithOneReportPerBlock)
 {
-    const SizeCase& c = GetParam();
+    const TSizeCase& c = GetParam();
     const std::string path = MakeInput(c.size);
     TScriptedFaults counter;
     Op().Execute();
@@ -79,14 +79,14 @@ TEST_P(ChecksumSizes, GivesTheFilesMd5WithOneReportPerBlock)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, ChecksumSizes,
-    ::testing::Values(SizeCase{1, {0.0L}, 1}, SizeCase{1024, {0.0L, 1.0L}, 2},
-                      SizeCase{1500, {0.0L, 1024.0L / 1500.0L}, 2},
-                      SizeCase{3072, {0.0L, 1.0L / 3, 2.0L / 3, 1.0L}, 4},
-                      SizeCase{5000, {0.0L, 1024.0L / 5000, 2048.0L / 5000, 3072.0L / 5000, 4096.0L / 5000}, 5}),
-    testsupport::NamedBy([](const SizeCase& c) { return testsupport::Words("Bytes", c.size); }));
+    Files, TChecksumSizes,
+    ::testing::Values(TSizeCase{1, {0.0L}, 1}, TSizeCase{1024, {0.0L, 1.0L}, 2},
+                      TSizeCase{1500, {0.0L, 1024.0L / 1500.0L}, 2},
+                      TSizeCase{3072, {0.0L, 1.0L / 3, 2.0L / 3, 1.0L}, 4},
+                      TSizeCase{5000, {0.0L, 1024.0L / 5000, 2048.0L / 5000, 3072.0L / 5000, 4096.0L / 5000}, 5}),
+    testsupport::NamedBy([](const TSizeCase& c) { return testsupport::Words("Bytes", c.size); }));
 
-TEST_F(ChecksumTest, TextIsThirtyTwoUpperCaseHexDigits)
+TEST_F(TChecksumTest, TextIsThirtyTwoUpperCaseHexDigits)
 {
     const std::string path = Dir / "abc.txt";
     testsupport::WriteFile(path, std::string("abc"));
@@ -95,7 +95,7 @@ TEST_F(ChecksumTest, TextIsThirtyTwoUpperCaseHexDigits)
     EXPECT_EQ(Op().ChecksumText, "900150983CD24FB0D6963F7D28E17F72");
 }
 
-TEST_F(ChecksumTest, LargerFileAgreesWithMd5sum)
+TEST_F(TChecksumTest, LargerFileAgreesWithMd5sum)
 {
     const std::string path = MakeInput(3 * 1024 * 1024 + 77);
     Op().Execute();
@@ -103,7 +103,7 @@ TEST_F(ChecksumTest, LargerFileAgreesWithMd5sum)
     EXPECT_EQ(Reports.size(), 3u * 1024 + 1);
 }
 
-TEST_F(ChecksumTest, TwoRunsGiveTheSameText)
+TEST_F(TChecksumTest, TwoRunsGiveTheSameText)
 {
     MakeInput(2500);
     Op().Execute();
@@ -114,7 +114,7 @@ TEST_F(ChecksumTest, TwoRunsGiveTheSameText)
     EXPECT_EQ(Reports.size(), 3u);
 }
 
-TEST_F(ChecksumTest, CancelGivesTheCancelledTextAndLeavesTheFlagSet)
+TEST_F(TChecksumTest, CancelGivesTheCancelledTextAndLeavesTheFlagSet)
 {
     MakeInput(10 * 1024);
     CancelAtReport(2);
@@ -126,7 +126,7 @@ TEST_F(ChecksumTest, CancelGivesTheCancelledTextAndLeavesTheFlagSet)
     EXPECT_FALSE(Op().Hash->Initialized);
 }
 
-TEST_F(ChecksumTest, CancelDuringTheLastReportStillGivesTheCancelledText)
+TEST_F(TChecksumTest, CancelDuringTheLastReportStillGivesTheCancelledText)
 {
     MakeInput(1500);
     CancelAtReport(2);
@@ -134,7 +134,7 @@ TEST_F(ChecksumTest, CancelDuringTheLastReportStillGivesTheCancelledText)
     EXPECT_EQ(Op().ChecksumText, "*** Operation cancelled ***");
 }
 
-TEST_F(ChecksumTest, RunAfterACancelIsUnaffected)
+TEST_F(TChecksumTest, RunAfterACancelIsUnaffected)
 {
     const std::string path = MakeInput(4000);
     CancelAtReport(1);
@@ -146,7 +146,7 @@ TEST_F(ChecksumTest, RunAfterACancelIsUnaffected)
     EXPECT_EQ(Op().ChecksumText, SystemChecksum(path));
 }
 
-TEST_F(ChecksumTest, EmptyFileIsRefusedBeforeAnyReport)
+TEST_F(TChecksumTest, EmptyFileIsRefusedBeforeAnyReport)
 {
     MakeInput(0);
     Op().ChecksumText = "old";
@@ -164,7 +164,7 @@ TEST_F(ChecksumTest, EmptyFileIsRefusedBeforeAnyReport)
     EXPECT_EQ(counter.Count(TScriptedFaults::kRead), 0);
 }
 
-TEST_F(ChecksumTest, MissingFileRaisesFileNotFound)
+TEST_F(TChecksumTest, MissingFileRaisesFileNotFound)
 {
     Op().FileName = Dir / "missing.bin";
     Op().ChecksumText = "old";
@@ -180,7 +180,7 @@ TEST_F(ChecksumTest, MissingFileRaisesFileNotFound)
 
 // Opening a FIFO would wait for a writer before the first report, out of
 // reach of Cancel; it is refused at once with its name.
-TEST_F(ChecksumTest, AFifoIsRefusedWithItsNameWithoutWaiting)
+TEST_F(TChecksumTest, AFifoIsRefusedWithItsNameWithoutWaiting)
 {
     const testsupport::TFifoWatch fifo(Dir / "fifo");
     Op().FileName = fifo.Name();
@@ -195,7 +195,7 @@ TEST_F(ChecksumTest, AFifoIsRefusedWithItsNameWithoutWaiting)
     EXPECT_TRUE(Reports.empty());
 }
 
-TEST_F(ChecksumTest, NameLongerThan255BytesIsRefusedNotCut)
+TEST_F(TChecksumTest, NameLongerThan255BytesIsRefusedNotCut)
 {
     // The first 255 bytes name a file that exists: a cut name would hash it.
     const std::string base = Dir.Path() + "/";
@@ -211,7 +211,7 @@ TEST_F(ChecksumTest, NameLongerThan255BytesIsRefusedNotCut)
     EXPECT_TRUE(Op().ChecksumText.empty());
 }
 
-struct FaultCase {
+struct TFaultCase {
     const char* name;
     TScriptedFaults::TKind kind;
     int err;
@@ -220,16 +220,16 @@ struct FaultCase {
     bool reported;  // the run got as far as a progress report
 };
 
-void PrintTo(const FaultCase& c, std::ostream* os)
+void PrintTo(const TFaultCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class ChecksumFaults : public ChecksumTest, public ::testing::WithParamInterface<FaultCase> {};
+class TChecksumFaults : public TChecksumTest, public ::testing::WithParamInterface<TFaultCase> {};
 
-TEST_P(ChecksumFaults, RaiseTheIoErrorLeaveNoTextAndDoNotSpoilTheNextRun)
+TEST_P(TChecksumFaults, RaiseTheIoErrorLeaveNoTextAndDoNotSpoilTheNextRun)
 {
-    const FaultCase& c = GetParam();
+    const TFaultCase& c = GetParam();
     const std::string path = MakeInput(5000);
     Op().ChecksumText = "old";
     {
@@ -258,16 +258,16 @@ TEST_P(ChecksumFaults, RaiseTheIoErrorLeaveNoTextAndDoNotSpoilTheNextRun)
 // The size is measured through one open and close; the run's own open is the
 // second one.
 INSTANTIATE_TEST_SUITE_P(
-    Seam, ChecksumFaults,
+    Seam, TChecksumFaults,
     ::testing::Values(
-        FaultCase{"measuring refused", TScriptedFaults::kOpenRead, EACCES, 1, "Access denied", false},
-        FaultCase{"open for the run refused", TScriptedFaults::kOpenRead, EACCES, 2, "Access denied", false},
-        FaultCase{"first read fails", TScriptedFaults::kRead, EIO, 1, "Disk read error", true},
-        FaultCase{"third read fails", TScriptedFaults::kRead, EIO, 3, "Disk read error", true},
-        FaultCase{"closing after the run fails", TScriptedFaults::kClose, EIO, 2, "Disk read error", true}),
-                         testsupport::NamedBy([](const FaultCase& c) { return std::string(c.name); }));
+        TFaultCase{"measuring refused", TScriptedFaults::kOpenRead, EACCES, 1, "Access denied", false},
+        TFaultCase{"open for the run refused", TScriptedFaults::kOpenRead, EACCES, 2, "Access denied", false},
+        TFaultCase{"first read fails", TScriptedFaults::kRead, EIO, 1, "Disk read error", true},
+        TFaultCase{"third read fails", TScriptedFaults::kRead, EIO, 3, "Disk read error", true},
+        TFaultCase{"closing after the run fails", TScriptedFaults::kClose, EIO, 2, "Disk read error", true}),
+                         testsupport::NamedBy([](const TFaultCase& c) { return std::string(c.name); }));
 
-TEST_F(ChecksumTest, ReadFailureWinsOverAFailingClose)
+TEST_F(TChecksumTest, ReadFailureWinsOverAFailingClose)
 {
     MakeInput(5000);
     TScriptedFaults faults;
@@ -282,7 +282,7 @@ TEST_F(ChecksumTest, ReadFailureWinsOverAFailingClose)
     EXPECT_FALSE(Op().Hash->Initialized);
 }
 
-TEST_F(ChecksumTest, SecondStartDuringARunIsRefusedAndTheRunGoesOn)
+TEST_F(TChecksumTest, SecondStartDuringARunIsRefusedAndTheRunGoesOn)
 {
     const std::string path = MakeInput(3000);
     std::string refusal;
@@ -301,7 +301,7 @@ TEST_F(ChecksumTest, SecondStartDuringARunIsRefusedAndTheRunGoesOn)
     EXPECT_EQ(Reports.size(), 3u);
 }
 
-TEST_F(ChecksumTest, ProgressHandlersExceptionPassesAfterCleanUp)
+TEST_F(TChecksumTest, ProgressHandlersExceptionPassesAfterCleanUp)
 {
     const std::string path = MakeInput(3000);
     OnReport = [](int count) {

@@ -46,7 +46,7 @@ void ExpectReports(const std::vector<long double>& actual, const std::vector<lon
     }
 }
 
-class CompareTest : public testsupport::TEngineTest {
+class TCompareTest : public testsupport::TEngineTest {
 protected:
     TCompare& Compare() { return *TolvaneEngine->Compare; }
 
@@ -60,14 +60,14 @@ protected:
     }
 };
 
-TEST_F(CompareTest, BuffersAreTwoBlocksOf16384Bytes)
+TEST_F(TCompareTest, BuffersAreTwoBlocksOf16384Bytes)
 {
     EXPECT_EQ(Compare().BufferSize, 16384);
     EXPECT_EQ(Compare().Buffer.size(), 16384u);
     EXPECT_EQ(Compare().Buffer2.size(), 16384u);
 }
 
-TEST_F(CompareTest, ClearBuffersZeroesBothBuffers)
+TEST_F(TCompareTest, ClearBuffersZeroesBothBuffers)
 {
     std::fill(Compare().Buffer.begin(), Compare().Buffer.end(), 0xAB);
     std::fill(Compare().Buffer2.begin(), Compare().Buffer2.end(), 0xCD);
@@ -76,7 +76,7 @@ TEST_F(CompareTest, ClearBuffersZeroesBothBuffers)
     EXPECT_EQ(Compare().Buffer2, TBytes(16384, 0));
 }
 
-struct BuffersCase {
+struct TBuffersCase {
     const char* name;
     std::int32_t count;
     std::int32_t diffAt;  // index where Buffer2 differs; -1 for none
@@ -84,11 +84,11 @@ struct BuffersCase {
     std::int32_t position;  // 77 stands for "left as it was"
 };
 
-class CompareBuffersCases : public CompareTest, public ::testing::WithParamInterface<BuffersCase> {};
+class TCompareBuffersCases : public TCompareTest, public ::testing::WithParamInterface<TBuffersCase> {};
 
-TEST_P(CompareBuffersCases, SetsEqualAndPosition)
+TEST_P(TCompareBuffersCases, SetsEqualAndPosition)
 {
-    const BuffersCase& c = GetParam();
+    const TBuffersCase& c = GetParam();
     Compare().Buffer = PatternBytes(16384, 5);
     Compare().Buffer2 = Compare().Buffer;
     if (c.diffAt >= 0)
@@ -103,19 +103,19 @@ TEST_P(CompareBuffersCases, SetsEqualAndPosition)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , CompareBuffersCases,
-    ::testing::Values(BuffersCase{"EqualBlock", 16384, -1, true, 16384},
-                      BuffersCase{"EqualPart", 100, -1, true, 100},
-                      BuffersCase{"DifferenceAtTheStart", 16384, 0, false, 0},
-                      BuffersCase{"DifferenceInTheMiddle", 16384, 9000, false, 9000},
-                      BuffersCase{"DifferenceAtTheEnd", 16384, 16383, false, 16383},
-                      BuffersCase{"DifferenceBeyondTheCount", 9000, 9000, true, 9000},
-                      BuffersCase{"CountZero", 0, 0, true, 0},
-                      BuffersCase{"CountNegative", -3, 0, true, 0},
-                      BuffersCase{"CountAboveTheBlock", 16385, -1, false, 77}),
+    , TCompareBuffersCases,
+    ::testing::Values(TBuffersCase{"EqualBlock", 16384, -1, true, 16384},
+                      TBuffersCase{"EqualPart", 100, -1, true, 100},
+                      TBuffersCase{"DifferenceAtTheStart", 16384, 0, false, 0},
+                      TBuffersCase{"DifferenceInTheMiddle", 16384, 9000, false, 9000},
+                      TBuffersCase{"DifferenceAtTheEnd", 16384, 16383, false, 16383},
+                      TBuffersCase{"DifferenceBeyondTheCount", 9000, 9000, true, 9000},
+                      TBuffersCase{"CountZero", 0, 0, true, 0},
+                      TBuffersCase{"CountNegative", -3, 0, true, 0},
+                      TBuffersCase{"CountAboveTheBlock", 16385, -1, false, 77}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct CompareCase {
+struct TCompareCase {
     const char* name;
     std::size_t size1;
     std::size_t size2;
@@ -124,11 +124,11 @@ struct CompareCase {
     std::vector<long double> reports;
 };
 
-class CompareFiles : public CompareTest, public ::testing::WithParamInterface<CompareCase> {};
+class TCompareFiles : public TCompareTest, public ::testing::WithParamInterface<TCompareCase> {};
 
-TEST_P(CompareFiles, GivesTheResultCodeAndOneReportPerBlock)
+TEST_P(TCompareFiles, GivesTheResultCodeAndOneReportPerBlock)
 {
-    const CompareCase& c = GetParam();
+    const TCompareCase& c = GetParam();
     const TBytes a = PatternBytes(c.size1, 11);
     TBytes b = c.size1 == c.size2 ? a : PatternBytes(c.size2, 11);
     if (c.diffAt >= 0)
@@ -149,18 +149,18 @@ TEST_P(CompareFiles, GivesTheResultCodeAndOneReportPerBlock)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , CompareFiles,
-    ::testing::Values(CompareCase{"DifferentSizes", 20000, 20001, -1, -2, {}},
-                      CompareCase{"TwoEmptyFiles", 0, 0, -1, -1, {kNaN}},
-                      CompareCase{"FirstBytesDiffer", 100, 100, 0, 0, {0}},
-                      CompareCase{"LastByteOfOneBlockDiffers", 16384, 16384, 16383, 16383, {0}},
-                      CompareCase{"IndexFiveOfTheSecondBlock", 40000, 40000, 16389, 16389, {0, 0.4096L}},
-                      CompareCase{"LastByteOfAShortBlockDiffers", 20000, 20000, 19999, 19999, {0, 0.8192L}},
-                      CompareCase{"EqualMultipleOfTheBlock", 32768, 32768, -1, -1, {0, 0.5L, 1}},
-                      CompareCase{"Equal20000Bytes", 20000, 20000, -1, -1, {0, 0.8192L}}),
+    , TCompareFiles,
+    ::testing::Values(TCompareCase{"DifferentSizes", 20000, 20001, -1, -2, {}},
+                      TCompareCase{"TwoEmptyFiles", 0, 0, -1, -1, {kNaN}},
+                      TCompareCase{"FirstBytesDiffer", 100, 100, 0, 0, {0}},
+                      TCompareCase{"LastByteOfOneBlockDiffers", 16384, 16384, 16383, 16383, {0}},
+                      TCompareCase{"IndexFiveOfTheSecondBlock", 40000, 40000, 16389, 16389, {0, 0.4096L}},
+                      TCompareCase{"LastByteOfAShortBlockDiffers", 20000, 20000, 19999, 19999, {0, 0.8192L}},
+                      TCompareCase{"EqualMultipleOfTheBlock", 32768, 32768, -1, -1, {0, 0.5L, 1}},
+                      TCompareCase{"Equal20000Bytes", 20000, 20000, -1, -1, {0, 0.8192L}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CompareTest, TheSameFileTwiceIsEqual)
+TEST_F(TCompareTest, TheSameFileTwiceIsEqual)
 {
     WriteFile(Dir / "a", PatternBytes(50000));
     UseFiles(Dir / "a", Dir / "a");
@@ -168,7 +168,7 @@ TEST_F(CompareTest, TheSameFileTwiceIsEqual)
     EXPECT_EQ(Compare().CompareResult, -1);
 }
 
-TEST_F(CompareTest, CancelStopsAfterTheBlockInProgress)
+TEST_F(TCompareTest, CancelStopsAfterTheBlockInProgress)
 {
     const TBytes data = PatternBytes(5 * 16384);
     WriteFile(Dir / "a", data);
@@ -183,7 +183,7 @@ TEST_F(CompareTest, CancelStopsAfterTheBlockInProgress)
     EXPECT_EQ(Compare().CompareResult, -1);
 }
 
-TEST_F(CompareTest, ASecondStartDuringARunIsRefused)
+TEST_F(TCompareTest, ASecondStartDuringARunIsRefused)
 {
     WriteFile(Dir / "a", PatternBytes(40000));
     WriteFile(Dir / "b", PatternBytes(40000));
@@ -209,7 +209,7 @@ TEST_F(CompareTest, ASecondStartDuringARunIsRefused)
 // A file whose size changes after it was measured: the bytes past the shorter
 // read are stale, so the two read counts decide as well. The files are zeros,
 // so stale bytes would look equal.
-struct ChangeCase {
+struct TChangeCase {
     const char* name;
     std::int64_t size;
     int file;            // 1 or 2: the file that changes
@@ -219,14 +219,14 @@ struct ChangeCase {
     std::int64_t result;
 };
 
-class CompareChangingFile : public CompareTest, public ::testing::WithParamInterface<ChangeCase> {};
+class TCompareChangingFile : public TCompareTest, public ::testing::WithParamInterface<TChangeCase> {};
 
-TEST_P(CompareChangingFile, IsNotEqualWhereTheShorterReadEnded)
+TEST_P(TCompareChangingFile, IsNotEqualWhereTheShorterReadEnded)
 {
     // The files are read ahead in large reads, and a change to bytes already
     // read can't be seen; so every offset of the case lies past the first read.
     const auto ahead = static_cast<std::int64_t>(rtl::LargeIOBuffer);
-    const ChangeCase& c = GetParam();
+    const TChangeCase& c = GetParam();
     TBytes b(static_cast<std::size_t>(ahead + c.size), 0);
     if (c.diffAt >= 0)
         b[static_cast<std::size_t>(ahead + c.diffAt)] = 1;
@@ -245,18 +245,18 @@ TEST_P(CompareChangingFile, IsNotEqualWhereTheShorterReadEnded)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , CompareChangingFile,
-    ::testing::Values(ChangeCase{"SecondShrinksToABlockEnd", 32768, 2, 2, 16384, -1, 16384},
-                      ChangeCase{"SecondShrinksWithinABlock", 40000, 2, 2, 20000, -1, 20000},
-                      ChangeCase{"FirstShrinksWithinABlock", 40000, 1, 2, 20000, -1, 20000},
-                      ChangeCase{"SecondGrows", 20000, 2, 1, 25000, -1, 20000},
-                      ChangeCase{"FirstGrows", 20000, 1, 1, 25000, -1, 20000},
-                      ChangeCase{"DifferenceBeforeTheShorterEnd", 40000, 2, 2, 20000, 17000, 17000}),
+    , TCompareChangingFile,
+    ::testing::Values(TChangeCase{"SecondShrinksToABlockEnd", 32768, 2, 2, 16384, -1, 16384},
+                      TChangeCase{"SecondShrinksWithinABlock", 40000, 2, 2, 20000, -1, 20000},
+                      TChangeCase{"FirstShrinksWithinABlock", 40000, 1, 2, 20000, -1, 20000},
+                      TChangeCase{"SecondGrows", 20000, 2, 1, 25000, -1, 20000},
+                      TChangeCase{"FirstGrows", 20000, 1, 1, 25000, -1, 20000},
+                      TChangeCase{"DifferenceBeforeTheShorterEnd", 40000, 2, 2, 20000, 17000, 17000}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class CompareMissingFile : public CompareTest, public ::testing::WithParamInterface<int> {};
+class TCompareMissingFile : public TCompareTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(CompareMissingFile, RaisesFileNotFoundAndKeepsTheEarlierResult)
+TEST_P(TCompareMissingFile, RaisesFileNotFoundAndKeepsTheEarlierResult)
 {
     WriteFile(Dir / "present", PatternBytes(100));
     if (GetParam() == 1)
@@ -277,14 +277,14 @@ TEST_P(CompareMissingFile, RaisesFileNotFoundAndKeepsTheEarlierResult)
     EXPECT_TRUE(Reports.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(, CompareMissingFile, ::testing::Values(1, 2),
+INSTANTIATE_TEST_SUITE_P(, TCompareMissingFile, ::testing::Values(1, 2),
                          testsupport::NamedBy([](int file) { return testsupport::Words("File", file); }));
 
 // Opening a FIFO would wait for a writer before the first report, out of
 // reach of Cancel; either file is refused at once with its name.
-class CompareFifo : public CompareTest, public ::testing::WithParamInterface<int> {};
+class TCompareFifo : public TCompareTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(CompareFifo, IsRefusedWithItsNameWithoutWaiting)
+TEST_P(TCompareFifo, IsRefusedWithItsNameWithoutWaiting)
 {
     WriteFile(Dir / "present", PatternBytes(100));
     const testsupport::TFifoWatch fifo(Dir / "fifo");
@@ -306,10 +306,10 @@ TEST_P(CompareFifo, IsRefusedWithItsNameWithoutWaiting)
     EXPECT_TRUE(Reports.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(, CompareFifo, ::testing::Values(1, 2),
+INSTANTIATE_TEST_SUITE_P(, TCompareFifo, ::testing::Values(1, 2),
                          testsupport::NamedBy([](int file) { return testsupport::Words("File", file); }));
 
-struct FaultCase {
+struct TFaultCase {
     const char* name;
     TScriptedFaults::TKind kind;
     const char* suffix;
@@ -318,11 +318,11 @@ struct FaultCase {
     const char* message;
 };
 
-class CompareFault : public CompareTest, public ::testing::WithParamInterface<FaultCase> {};
+class TCompareFault : public TCompareTest, public ::testing::WithParamInterface<TFaultCase> {};
 
-TEST_P(CompareFault, RaisesClosesBothFilesAndKeepsTheEarlierResult)
+TEST_P(TCompareFault, RaisesClosesBothFilesAndKeepsTheEarlierResult)
 {
-    const FaultCase& c = GetParam();
+    const TFaultCase& c = GetParam();
     const TBytes data = PatternBytes(40000);
     WriteFile(Dir / "a", data);
     WriteFile(Dir / "b", data);
@@ -344,16 +344,16 @@ TEST_P(CompareFault, RaisesClosesBothFilesAndKeepsTheEarlierResult)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , CompareFault,
-    ::testing::Values(FaultCase{"UnreadableFirst", TScriptedFaults::kOpenRead, "/a", EACCES, 1, "Access denied"},
-                      FaultCase{"SecondCannotBeOpened", TScriptedFaults::kOpenRead, "/b", EACCES, 2, "Access denied"},
-                      FaultCase{"ReadOfTheSecondFails", TScriptedFaults::kRead, "/b", EIO, 2, "Disk read error"},
-                      FaultCase{"CloseFails", TScriptedFaults::kClose, "/a", EIO, 2, "Disk read error"}),
+    , TCompareFault,
+    ::testing::Values(TFaultCase{"UnreadableFirst", TScriptedFaults::kOpenRead, "/a", EACCES, 1, "Access denied"},
+                      TFaultCase{"SecondCannotBeOpened", TScriptedFaults::kOpenRead, "/b", EACCES, 2, "Access denied"},
+                      TFaultCase{"ReadOfTheSecondFails", TScriptedFaults::kRead, "/b", EIO, 2, "Disk read error"},
+                      TFaultCase{"CloseFails", TScriptedFaults::kClose, "/a", EIO, 2, "Disk read error"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class CompareLongName : public CompareTest, public ::testing::WithParamInterface<int> {};
+class TCompareLongName : public TCompareTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(CompareLongName, ANameLongerThan255BytesIsRefusedBeforeAnyFileIsOpened)
+TEST_P(TCompareLongName, ANameLongerThan255BytesIsRefusedBeforeAnyFileIsOpened)
 {
     const std::string shortName = Dir / "a";
     const std::string longName = Dir / std::string(256 - Dir.Path().size() - 1, 'n');
@@ -377,10 +377,10 @@ TEST_P(CompareLongName, ANameLongerThan255BytesIsRefusedBeforeAnyFileIsOpened)
     EXPECT_EQ(Compare().CompareResult, kEarlierResult);
 }
 
-INSTANTIATE_TEST_SUITE_P(, CompareLongName, ::testing::Values(1, 2),
+INSTANTIATE_TEST_SUITE_P(, TCompareLongName, ::testing::Values(1, 2),
                          testsupport::NamedBy([](int file) { return testsupport::Words("File", file); }));
 
-TEST_F(CompareTest, ALateDifferenceBeyond4GiBHasItsExactOffset)
+TEST_F(TCompareTest, ALateDifferenceBeyond4GiBHasItsExactOffset)
 {
     // Sparse files: only the differing byte is stored. Reading holes is far
     // quicker from memory than from a disk's file system.

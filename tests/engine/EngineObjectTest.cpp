@@ -16,9 +16,9 @@ namespace {
 
 using testsupport::TTestClock;
 
-struct ProcessMessagesHook {
-    explicit ProcessMessagesHook(std::function<void()> f) { TTolvane::ProcessMessages = std::move(f); }
-    ~ProcessMessagesHook() { TTolvane::ProcessMessages = nullptr; }
+struct TProcessMessagesHook {
+    explicit TProcessMessagesHook(std::function<void()> f) { TTolvane::ProcessMessages = std::move(f); }
+    ~TProcessMessagesHook() { TTolvane::ProcessMessages = nullptr; }
 };
 
 TEST(EngineLifetime, InitialisationCreatesTheEngineAndFinalisationClearsIt)
@@ -80,30 +80,30 @@ TEST(DoProgress, LetsTheHandlersExceptionPass)
     EXPECT_THROW(engine.DoProgress("", 0), rtl::Exception);
 }
 
-struct PauseCase {
+struct TPauseCase {
     bool paused;
     bool cancelled;
 };
 
-class WaitWhilePausedReturnsAtOnce : public ::testing::TestWithParam<PauseCase> {};
+class TWaitWhilePausedReturnsAtOnce : public ::testing::TestWithParam<TPauseCase> {};
 
-TEST_P(WaitWhilePausedReturnsAtOnce, WithoutSleepingOrProcessingEvents)
+TEST_P(TWaitWhilePausedReturnsAtOnce, WithoutSleepingOrProcessingEvents)
 {
     TTolvane engine;
     engine.Paused = GetParam().paused;
     engine.Cancelled = GetParam().cancelled;
     TTestClock clock;
     int calls = 0;
-    ProcessMessagesHook hook([&] { ++calls; });
+    TProcessMessagesHook hook([&] { ++calls; });
     engine.WaitWhilePaused();
     EXPECT_TRUE(clock.Sleeps.empty());
     EXPECT_EQ(calls, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Flags, WaitWhilePausedReturnsAtOnce,
-                         ::testing::Values(PauseCase{false, false}, PauseCase{false, true},
-                                           PauseCase{true, true}),
-                         testsupport::NamedBy([](const PauseCase& c) {
+INSTANTIATE_TEST_SUITE_P(Flags, TWaitWhilePausedReturnsAtOnce,
+                         ::testing::Values(TPauseCase{false, false}, TPauseCase{false, true},
+                                           TPauseCase{true, true}),
+                         testsupport::NamedBy([](const TPauseCase& c) {
                              return testsupport::Words(c.paused ? "Paused" : "Running",
                                                        c.cancelled ? "Cancelled" : "NotCancelled");
                          }));
@@ -114,7 +114,7 @@ TEST(WaitWhilePaused, HoldsUntilResumedFromTheEventProcessing)
     engine.Paused = true;
     TTestClock clock;
     std::vector<std::size_t> sleptBeforePass;
-    ProcessMessagesHook hook([&] {
+    TProcessMessagesHook hook([&] {
         sleptBeforePass.push_back(clock.Sleeps.size());
         if (sleptBeforePass.size() == 3)
             engine.Paused = false;  // the Resume click
@@ -131,7 +131,7 @@ TEST(WaitWhilePaused, EndsWhenCancelledWhilePaused)
     TTolvane engine;
     engine.Paused = true;
     int calls = 0;
-    ProcessMessagesHook hook([&] {
+    TProcessMessagesHook hook([&] {
         ++calls;
         engine.Cancelled = true;  // a confirmed Cancel leaves Paused as the handler sets it
     });

@@ -53,7 +53,7 @@ std::string NameOfLength(const std::string& folder, std::size_t total, const std
     return folder + "/" + std::string(total - used, fill) + ending;
 }
 
-class JoinTest : public testsupport::TEngineTest {
+class TJoinTest : public testsupport::TEngineTest {
 protected:
     TJoin& Join() { return *TolvaneEngine->Join; }
 
@@ -79,9 +79,9 @@ protected:
 };
 
 // Any piece of the set leads to the same pieces, read from number 1 upwards.
-class JoinChosenPiece : public JoinTest, public ::testing::WithParamInterface<int> {};
+class TJoinChosenPiece : public TJoinTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(JoinChosenPiece, JoinsTheWholeSetInNumberOrder)
+TEST_P(TJoinChosenPiece, JoinsTheWholeSetInNumberOrder)
 {
     const std::string x = Dir / "x";
     const auto pieces = MakePieces(x, {16384, 16384, 100, 20000, 7});
@@ -99,10 +99,10 @@ TEST_P(JoinChosenPiece, JoinsTheWholeSetInNumberOrder)
         EXPECT_EQ(s, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(, JoinChosenPiece, ::testing::Values(1, 3, 5),
+INSTANTIATE_TEST_SUITE_P(, TJoinChosenPiece, ::testing::Values(1, 3, 5),
                          testsupport::NamedBy([](int piece) { return testsupport::Words("Piece", piece); }));
 
-TEST_F(JoinTest, StopsAtTheFirstMissingNumber)
+TEST_F(TJoinTest, StopsAtTheFirstMissingNumber)
 {
     const std::string x = Dir / "x";
     const auto pieces = MakePieces(x, {3000, 17000});
@@ -117,7 +117,7 @@ TEST_F(JoinTest, StopsAtTheFirstMissingNumber)
     EXPECT_EQ(ReadFile(x + ".004"), fourth);
 }
 
-TEST_F(JoinTest, JoinsPieceOneThousandAfterNineHundredNinetyNine)
+TEST_F(TJoinTest, JoinsPieceOneThousandAfterNineHundredNinetyNine)
 {
     // Each piece holds its own number, so the output shows the order read.
     const std::string x = Dir / "x";
@@ -136,7 +136,7 @@ TEST_F(JoinTest, JoinsPieceOneThousandAfterNineHundredNinetyNine)
     EXPECT_EQ(ReadFile(x), expected);
 }
 
-TEST_F(JoinTest, AnExistingOutputGetsTheJoinedSuffixOnlyOnce)
+TEST_F(TJoinTest, AnExistingOutputGetsTheJoinedSuffixOnlyOnce)
 {
     const std::string x = Dir / "x";
     const auto pieces = MakePieces(x, {20000, 5});
@@ -158,7 +158,7 @@ TEST_F(JoinTest, AnExistingOutputGetsTheJoinedSuffixOnlyOnce)
     EXPECT_EQ(ListDir(Dir.Path()), (std::vector<std::string>{"x", "x.001", "x.002", "x.joined"}));
 }
 
-TEST_F(JoinTest, AFolderWithTheOutputNameCountsAsExisting)
+TEST_F(TJoinTest, AFolderWithTheOutputNameCountsAsExisting)
 {
     const std::string x = Dir / "x";
     const auto pieces = MakePieces(x, {100, 200});
@@ -171,7 +171,7 @@ TEST_F(JoinTest, AFolderWithTheOutputNameCountsAsExisting)
     EXPECT_EQ(ReadFile(x + ".joined"), Concat(pieces));
 }
 
-TEST_F(JoinTest, ANameWithoutAnyFullStopTakesPiecesAfterTheWholeName)
+TEST_F(TJoinTest, ANameWithoutAnyFullStopTakesPiecesAfterTheWholeName)
 {
     if (Dir.Path().find('.') != std::string::npos)
         GTEST_SKIP() << "the temporary folder's name holds a full stop";
@@ -187,7 +187,7 @@ TEST_F(JoinTest, ANameWithoutAnyFullStopTakesPiecesAfterTheWholeName)
     EXPECT_EQ(ReadFile(x), TBytes({'c', 'h', 'o', 's', 'e', 'n'}));
 }
 
-TEST_F(JoinTest, AnEmptyPieceInTheMiddleAddsNothing)
+TEST_F(TJoinTest, AnEmptyPieceInTheMiddleAddsNothing)
 {
     const std::string x = Dir / "x";
     const auto pieces = MakePieces(x, {16384, 0, 300});
@@ -198,18 +198,18 @@ TEST_F(JoinTest, AnEmptyPieceInTheMiddleAddsNothing)
     EXPECT_EQ(ReadFile(x), Concat(pieces));
 }
 
-struct OutputDirCase {
+struct TOutputDirCase {
     const char* name;
     const char* outputDir;  // inside the test folder
     bool exists;            // created (and kept) before the run
     const char* expected;   // the output, inside the test folder
 };
 
-class JoinOutputDir : public JoinTest, public ::testing::WithParamInterface<OutputDirCase> {};
+class TJoinOutputDir : public TJoinTest, public ::testing::WithParamInterface<TOutputDirCase> {};
 
-TEST_P(JoinOutputDir, WritesIntoAnExistingFolderElseNextToThePieces)
+TEST_P(TJoinOutputDir, WritesIntoAnExistingFolderElseNextToThePieces)
 {
-    const OutputDirCase& c = GetParam();
+    const TOutputDirCase& c = GetParam();
     const std::string x = Dir / "x";
     const auto pieces = MakePieces(x, {17000, 1});
     testsupport::MakeDir(Dir / "out");
@@ -226,23 +226,23 @@ TEST_P(JoinOutputDir, WritesIntoAnExistingFolderElseNextToThePieces)
     ExpectPiecesUnchanged(x, pieces);
 }
 
-INSTANTIATE_TEST_SUITE_P(, JoinOutputDir,
-                         ::testing::Values(OutputDirCase{"Folder", "out", true, "out/x"},
-                                           OutputDirCase{"TrailingSlash", "out/", true, "out/x"},
-                                           OutputDirCase{"Removed", "out", false, "x"}),
+INSTANTIATE_TEST_SUITE_P(, TJoinOutputDir,
+                         ::testing::Values(TOutputDirCase{"Folder", "out", true, "out/x"},
+                                           TOutputDirCase{"TrailingSlash", "out/", true, "out/x"},
+                                           TOutputDirCase{"Removed", "out", false, "x"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct ProgressCase {
+struct TProgressCase {
     const char* name;
     std::vector<std::size_t> sizes;
     std::vector<long double> reports;  // NaN and infinity stand for themselves
 };
 
-class JoinProgress : public JoinTest, public ::testing::WithParamInterface<ProgressCase> {};
+class TJoinProgress : public TJoinTest, public ::testing::WithParamInterface<TProgressCase> {};
 
-TEST_P(JoinProgress, ReportsOncePerIterationIncludingEmptyReads)
+TEST_P(TJoinProgress, ReportsOncePerIterationIncludingEmptyReads)
 {
-    const ProgressCase& c = GetParam();
+    const TProgressCase& c = GetParam();
     const std::string x = Dir / "x";
     const auto pieces = MakePieces(x, c.sizes);
     Join().FileName = x + ".001";
@@ -267,13 +267,13 @@ constexpr long double kNaN = std::numeric_limits<long double>::quiet_NaN();
 constexpr long double kInf = std::numeric_limits<long double>::infinity();
 
 INSTANTIATE_TEST_SUITE_P(
-    , JoinProgress,
-    ::testing::Values(ProgressCase{"OneFullBlock", {16384}, {0, 1}},
-                      ProgressCase{"TwoPiecesOf20000", {20000, 20000}, {0, 0.4096L, 0.8192L, 1.2288L}},
-                      ProgressCase{"AllPiecesEmpty", {0, 0}, {kNaN, kInf}}),
+    , TJoinProgress,
+    ::testing::Values(TProgressCase{"OneFullBlock", {16384}, {0, 1}},
+                      TProgressCase{"TwoPiecesOf20000", {20000, 20000}, {0, 0.4096L, 0.8192L, 1.2288L}},
+                      TProgressCase{"AllPiecesEmpty", {0, 0}, {kNaN, kInf}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(JoinTest, CancelDeletesTheOutputAndLeavesThePieces)
+TEST_F(TJoinTest, CancelDeletesTheOutputAndLeavesThePieces)
 {
     const std::string x = Dir / "x";
     const auto pieces = MakePieces(x, {40000, 40000});
@@ -290,7 +290,7 @@ TEST_F(JoinTest, CancelDeletesTheOutputAndLeavesThePieces)
     EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
-TEST_F(JoinTest, ACancelledRunReportsNoShortWrite)
+TEST_F(TJoinTest, ACancelledRunReportsNoShortWrite)
 {
     const std::string x = Dir / "x";
     MakePieces(x, {40000});
@@ -305,7 +305,7 @@ TEST_F(JoinTest, ACancelledRunReportsNoShortWrite)
     EXPECT_FALSE(testsupport::Exists(x));
 }
 
-TEST_F(JoinTest, ASecondStartDuringARunIsRefused)
+TEST_F(TJoinTest, ASecondStartDuringARunIsRefused)
 {
     const std::string x = Dir / "x";
     const auto pieces = MakePieces(x, {40000});
@@ -328,16 +328,16 @@ TEST_F(JoinTest, ASecondStartDuringARunIsRefused)
     EXPECT_EQ(ReadFile(x), Concat(pieces));
 }
 
-struct RoundTripCase {
+struct TRoundTripCase {
     std::size_t size;
     std::int64_t splitSize;  // kilobytes
 };
 
-class JoinRoundTrip : public JoinTest, public ::testing::WithParamInterface<RoundTripCase> {};
+class TJoinRoundTrip : public TJoinTest, public ::testing::WithParamInterface<TRoundTripCase> {};
 
-TEST_P(JoinRoundTrip, JoinGivesBackWhatSplitCut)
+TEST_P(TJoinRoundTrip, JoinGivesBackWhatSplitCut)
 {
-    const RoundTripCase& c = GetParam();
+    const TRoundTripCase& c = GetParam();
     const std::string input = Dir / "in.bin";
     const TBytes data = PatternBytes(c.size, static_cast<std::uint32_t>(c.size));
     WriteFile(input, data);
@@ -356,17 +356,17 @@ TEST_P(JoinRoundTrip, JoinGivesBackWhatSplitCut)
     EXPECT_EQ(ReadFile(Dir / "out/in.bin"), data);
 }
 
-INSTANTIATE_TEST_SUITE_P(, JoinRoundTrip,
-                         ::testing::Values(RoundTripCase{1, 1}, RoundTripCase{1023, 1},
-                                           RoundTripCase{1024, 1}, RoundTripCase{5000, 2},
-                                           RoundTripCase{16384, 16}, RoundTripCase{16385, 16},
-                                           RoundTripCase{65536, 32}, RoundTripCase{100000, 1},
-                                           RoundTripCase{100000, 16}, RoundTripCase{200001, 3}),
-                         testsupport::NamedBy([](const RoundTripCase& c) {
+INSTANTIATE_TEST_SUITE_P(, TJoinRoundTrip,
+                         ::testing::Values(TRoundTripCase{1, 1}, TRoundTripCase{1023, 1},
+                                           TRoundTripCase{1024, 1}, TRoundTripCase{5000, 2},
+                                           TRoundTripCase{16384, 16}, TRoundTripCase{16385, 16},
+                                           TRoundTripCase{65536, 32}, TRoundTripCase{100000, 1},
+                                           TRoundTripCase{100000, 16}, TRoundTripCase{200001, 3}),
+                         testsupport::NamedBy([](const TRoundTripCase& c) {
                              return testsupport::Words("Bytes", c.size, "Kilobytes", c.splitSize);
                          }));
 
-TEST_F(JoinTest, WithoutPieceOneNoOutputIsCreated)
+TEST_F(TJoinTest, WithoutPieceOneNoOutputIsCreated)
 {
     const std::string x = Dir / "x";
     WriteFile(x + ".002", PatternBytes(100));
@@ -383,7 +383,7 @@ TEST_F(JoinTest, WithoutPieceOneNoOutputIsCreated)
     EXPECT_TRUE(Reports.empty());
 }
 
-struct FaultCase {
+struct TFaultCase {
     const char* name;
     TScriptedFaults::TKind kind;
     const char* suffix;
@@ -394,11 +394,11 @@ struct FaultCase {
     long long outputSize;  // bytes of the output left on disk; -1: none
 };
 
-class JoinFault : public JoinTest, public ::testing::WithParamInterface<FaultCase> {};
+class TJoinFault : public TJoinTest, public ::testing::WithParamInterface<TFaultCase> {};
 
-TEST_P(JoinFault, RaisesClosesEverythingAndNeverTouchesThePieces)
+TEST_P(TJoinFault, RaisesClosesEverythingAndNeverTouchesThePieces)
 {
-    const FaultCase& c = GetParam();
+    const TFaultCase& c = GetParam();
     const std::string x = Dir / "x";
     const auto pieces = MakePieces(x, {20000, 20000});
     Join().FileName = x + ".001";
@@ -428,21 +428,21 @@ TEST_P(JoinFault, RaisesClosesEverythingAndNeverTouchesThePieces)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , JoinFault,
+    , TJoinFault,
     ::testing::Values(
-        FaultCase{"PieceCannotBeMeasured", TScriptedFaults::kOpenRead, ".002", EACCES, 1, true, "Access denied", -1},
-        FaultCase{"OutputCannotBeCreated", TScriptedFaults::kOpenWrite, "/x", EACCES, 1, true, "Access denied", -1},
-        FaultCase{"LaterPieceCannotBeOpened", TScriptedFaults::kOpenRead, ".002", EACCES, 2, true, "Access denied", 20000},
-        FaultCase{"ReadFails", TScriptedFaults::kRead, ".002", EIO, 1, true, "Disk read error", 20000},
-        FaultCase{"WriteFails", TScriptedFaults::kWrite, "/x", EIO, 2, true, "Disk write error", 16384},
-        FaultCase{"ShortWrite", TScriptedFaults::kShortWrite, "/x", 100, 2, false,
+        TFaultCase{"PieceCannotBeMeasured", TScriptedFaults::kOpenRead, ".002", EACCES, 1, true, "Access denied", -1},
+        TFaultCase{"OutputCannotBeCreated", TScriptedFaults::kOpenWrite, "/x", EACCES, 1, true, "Access denied", -1},
+        TFaultCase{"LaterPieceCannotBeOpened", TScriptedFaults::kOpenRead, ".002", EACCES, 2, true, "Access denied", 20000},
+        TFaultCase{"ReadFails", TScriptedFaults::kRead, ".002", EIO, 1, true, "Disk read error", 20000},
+        TFaultCase{"WriteFails", TScriptedFaults::kWrite, "/x", EIO, 2, true, "Disk write error", 16384},
+        TFaultCase{"ShortWrite", TScriptedFaults::kShortWrite, "/x", 100, 2, false,
                   "Destination drive full or not ready", 16384 + 100},
-        FaultCase{"OutputCloseFails", TScriptedFaults::kClose, "/x", EIO, 1, true, "Disk write error", 40000}),
+        TFaultCase{"OutputCloseFails", TScriptedFaults::kClose, "/x", EIO, 1, true, "Disk write error", 40000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Names built from the chosen piece that don't fit in 255 bytes are refused
 // before anything is written, never cut into another name.
-TEST_F(JoinTest, AChosenNameLongerThan255BytesIsRefused)
+TEST_F(TJoinTest, AChosenNameLongerThan255BytesIsRefused)
 {
     const std::string chosen = NameOfLength(Dir.Path(), 256, ".001");
     WriteFile(chosen, PatternBytes(10));
@@ -457,7 +457,7 @@ TEST_F(JoinTest, AChosenNameLongerThan255BytesIsRefused)
     EXPECT_EQ(ListDir(Dir.Path()).size(), 1u);
 }
 
-TEST_F(JoinTest, APieceNameLongerThan255BytesIsRefused)
+TEST_F(TJoinTest, APieceNameLongerThan255BytesIsRefused)
 {
     // The chosen file fits; its first piece needs four bytes more.
     const std::string chosen = NameOfLength(Dir.Path(), 253, "");
@@ -475,7 +475,7 @@ TEST_F(JoinTest, APieceNameLongerThan255BytesIsRefused)
     EXPECT_TRUE(Reports.empty());
 }
 
-TEST_F(JoinTest, AnOutputNameLongerThan255BytesIsRefused)
+TEST_F(TJoinTest, AnOutputNameLongerThan255BytesIsRefused)
 {
     const std::string x = Dir / "x";
     MakePieces(x, {10});
@@ -493,7 +493,7 @@ TEST_F(JoinTest, AnOutputNameLongerThan255BytesIsRefused)
     EXPECT_TRUE(ListDir(out).empty());
 }
 
-TEST_F(JoinTest, AJoinedNameLongerThan255BytesIsRefused)
+TEST_F(TJoinTest, AJoinedNameLongerThan255BytesIsRefused)
 {
     // Pieces and output fit; the output exists and its joined name doesn't fit.
     const std::string base = NameOfLength(Dir.Path(), 250, "");
@@ -517,9 +517,9 @@ namespace {
 
 // A drive that fills while the output is written: in the middle of the
 // second piece, or of the last one.
-class JoinFullDrive : public JoinTest, public ::testing::WithParamInterface<std::uint64_t> {};
+class TJoinFullDrive : public TJoinTest, public ::testing::WithParamInterface<std::uint64_t> {};
 
-TEST_P(JoinFullDrive, ReportsTheFullDestinationAndKeepsWhatFitted)
+TEST_P(TJoinFullDrive, ReportsTheFullDestinationAndKeepsWhatFitted)
 {
     const std::string x = Dir / "x";
     const auto pieces = MakePieces(x, {1 << 20, 1 << 20, 500000});
@@ -535,14 +535,14 @@ TEST_P(JoinFullDrive, ReportsTheFullDestinationAndKeepsWhatFitted)
     ExpectPiecesUnchanged(x, pieces);
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, JoinFullDrive, ::testing::Values(1500000u, 2500000u),
+INSTANTIATE_TEST_SUITE_P(Limits, TJoinFullDrive, ::testing::Values(1500000u, 2500000u),
                          testsupport::NamedBy([](unsigned limit) { return testsupport::Words("Limit", limit); }));
 
 }  // namespace
 
 namespace {
 
-struct CrossDriveCase {
+struct TCrossDriveCase {
     const char* name;
     bool acrossFileSystems;  // pieces on the build tree's disk, output in /dev/shm
     std::vector<std::size_t> sizes;
@@ -551,11 +551,11 @@ struct CrossDriveCase {
 
 // The drive holding the output fills after 106496 bytes, in the middle of a
 // stretch that the copy moves at once.
-class JoinFullDestination : public JoinTest, public ::testing::WithParamInterface<CrossDriveCase> {};
+class TJoinFullDestination : public TJoinTest, public ::testing::WithParamInterface<TCrossDriveCase> {};
 
-TEST_P(JoinFullDestination, NeverSkipsAByteAndReportsWhatDidNotFit)
+TEST_P(TJoinFullDestination, NeverSkipsAByteAndReportsWhatDidNotFit)
 {
-    const CrossDriveCase& c = GetParam();
+    const TCrossDriveCase& c = GetParam();
     testsupport::TTempDir disk(testsupport::WorkingFolder());
     const testsupport::TTempDir memory("/dev/shm");
     if (c.acrossFileSystems && testsupport::DeviceOf(disk.Path()) == testsupport::DeviceOf(memory.Path()))
@@ -595,28 +595,28 @@ TEST_P(JoinFullDestination, NeverSkipsAByteAndReportsWhatDidNotFit)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , JoinFullDestination,
-    ::testing::Values(CrossDriveCase{"ThroughMemoryStaysFull", true, {120000}, 0},
-                      CrossDriveCase{"ThroughMemorySpaceComesBack", true, {300000, 50000}, 2},
-                      CrossDriveCase{"InTheKernelStaysFull", false, {120000}, 0},
-                      CrossDriveCase{"InTheKernelSpaceComesBack", false, {300000, 50000}, 2}),
+    , TJoinFullDestination,
+    ::testing::Values(TCrossDriveCase{"ThroughMemoryStaysFull", true, {120000}, 0},
+                      TCrossDriveCase{"ThroughMemorySpaceComesBack", true, {300000, 50000}, 2},
+                      TCrossDriveCase{"InTheKernelStaysFull", false, {120000}, 0},
+                      TCrossDriveCase{"InTheKernelSpaceComesBack", false, {300000, 50000}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 
 namespace {
 
-struct OutputLinkCase {
+struct TOutputLinkCase {
     const char* name;
     int piece;  // the piece that the output name refers to
     bool symbolic;
 };
 
-class JoinOutputIsAPiece : public JoinTest, public ::testing::WithParamInterface<OutputLinkCase> {};
+class TJoinOutputIsAPiece : public TJoinTest, public ::testing::WithParamInterface<TOutputLinkCase> {};
 
-TEST_P(JoinOutputIsAPiece, IsRefusedBeforeAnythingIsOpenedForWriting)
+TEST_P(TJoinOutputIsAPiece, IsRefusedBeforeAnythingIsOpenedForWriting)
 {
-    const OutputLinkCase& c = GetParam();
+    const TOutputLinkCase& c = GetParam();
     const std::string x = Dir / "x";
     const auto pieces = MakePieces(x, {20000, 20000, 300});
     WriteFile(x, std::string("taken"));  // so the output is x.joined
@@ -638,11 +638,11 @@ TEST_P(JoinOutputIsAPiece, IsRefusedBeforeAnythingIsOpenedForWriting)
     EXPECT_TRUE(Reports.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(, JoinOutputIsAPiece,
-                         ::testing::Values(OutputLinkCase{"SymbolicLinkToPieceOne", 1, true},
-                                           OutputLinkCase{"SymbolicLinkToAPieceStillToRead", 2, true},
-                                           OutputLinkCase{"HardLinkToPieceOne", 1, false},
-                                           OutputLinkCase{"HardLinkToAPieceStillToRead", 3, false}),
+INSTANTIATE_TEST_SUITE_P(, TJoinOutputIsAPiece,
+                         ::testing::Values(TOutputLinkCase{"SymbolicLinkToPieceOne", 1, true},
+                                           TOutputLinkCase{"SymbolicLinkToAPieceStillToRead", 2, true},
+                                           TOutputLinkCase{"HardLinkToPieceOne", 1, false},
+                                           TOutputLinkCase{"HardLinkToAPieceStillToRead", 3, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The output folder is removed, or moved away, while the output is written;
@@ -665,9 +665,9 @@ void PrintTo(TGone gone, std::ostream* os)
     *os << NameOf(gone);
 }
 
-class JoinOutputGone : public JoinTest, public ::testing::WithParamInterface<TGone> {};
+class TJoinOutputGone : public TJoinTest, public ::testing::WithParamInterface<TGone> {};
 
-TEST_P(JoinOutputGone, FailsInsteadOfCompleting)
+TEST_P(TJoinOutputGone, FailsInsteadOfCompleting)
 {
     const TGone gone = GetParam();
     const std::string x = Dir / "x";
@@ -711,10 +711,10 @@ TEST_P(JoinOutputGone, FailsInsteadOfCompleting)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, JoinOutputGone, ::testing::Values(TGone::Removed, TGone::Moved, TGone::Replaced),
+INSTANTIATE_TEST_SUITE_P(, TJoinOutputGone, ::testing::Values(TGone::Removed, TGone::Moved, TGone::Replaced),
                          [](const auto& info) { return std::string(NameOf(info.param)); });
 
-TEST_F(JoinTest, SettingsChangedDuringTheRunWaitForTheNextRun)
+TEST_F(TJoinTest, SettingsChangedDuringTheRunWaitForTheNextRun)
 {
     const std::string x = Dir / "x";
     const std::string y = Dir / "y";
@@ -747,7 +747,7 @@ TEST_F(JoinTest, SettingsChangedDuringTheRunWaitForTheNextRun)
 // A backslash is part of a name, not a folder separator: the pieces of
 // "a\b.bin" are its own, another file b.bin keeps its pieces, and the join
 // rebuilds "a\b.bin".
-TEST_F(JoinTest, ABackslashInTheNameIsPartOfItThroughSplitAndJoin)
+TEST_F(TJoinTest, ABackslashInTheNameIsPartOfItThroughSplitAndJoin)
 {
     testsupport::MakeDir(Dir / "in");
     testsupport::MakeDir(Dir / "out");
@@ -782,7 +782,7 @@ TEST_F(JoinTest, ABackslashInTheNameIsPartOfItThroughSplitAndJoin)
 // The output name is a link that leads, maybe through further links, to the
 // number just after the last piece: opening the output would create that
 // piece, and the run would read its own output as it.
-struct OutputLeadsOnCase {
+struct TOutputLeadsOnCase {
     const char* name;
     const char* output;   // the link, inside the test's folder
     const char* target;   // what it holds; "@" stands for the test's folder
@@ -790,11 +790,11 @@ struct OutputLeadsOnCase {
     bool outputDir;       // the output goes into the folder "out"
 };
 
-class JoinOutputLeadsToTheNextPiece : public JoinTest, public ::testing::WithParamInterface<OutputLeadsOnCase> {};
+class TJoinOutputLeadsToTheNextPiece : public TJoinTest, public ::testing::WithParamInterface<TOutputLeadsOnCase> {};
 
-TEST_P(JoinOutputLeadsToTheNextPiece, IsRefusedBeforeAnythingIsWritten)
+TEST_P(TJoinOutputLeadsToTheNextPiece, IsRefusedBeforeAnythingIsWritten)
 {
-    const OutputLeadsOnCase& c = GetParam();
+    const TOutputLeadsOnCase& c = GetParam();
     const std::string x = Dir / "x";
     const auto pieces = MakePieces(x, {20000, 20000, 300});
     WriteFile(x, std::string("taken"));  // so the output is x.joined
@@ -829,25 +829,25 @@ TEST_P(JoinOutputLeadsToTheNextPiece, IsRefusedBeforeAnythingIsWritten)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , JoinOutputLeadsToTheNextPiece,
-    ::testing::Values(OutputLeadsOnCase{"Relative", "x.joined", "x.004", nullptr, false},
-                      OutputLeadsOnCase{"Absolute", "x.joined", "@/x.004", nullptr, false},
-                      OutputLeadsOnCase{"ThroughAnotherSpellingOfTheFolder", "x.joined", "sub/../x.004", nullptr,
+    , TJoinOutputLeadsToTheNextPiece,
+    ::testing::Values(TOutputLeadsOnCase{"Relative", "x.joined", "x.004", nullptr, false},
+                      TOutputLeadsOnCase{"Absolute", "x.joined", "@/x.004", nullptr, false},
+                      TOutputLeadsOnCase{"ThroughAnotherSpellingOfTheFolder", "x.joined", "sub/../x.004", nullptr,
                                         false},
-                      OutputLeadsOnCase{"ThroughASecondLink", "x.joined", "x.004", "y", false},
-                      OutputLeadsOnCase{"FromTheOutputFolder", "out/x.joined", "../x.004", nullptr, true}),
+                      TOutputLeadsOnCase{"ThroughASecondLink", "x.joined", "x.004", "y", false},
+                      TOutputLeadsOnCase{"FromTheOutputFolder", "out/x.joined", "../x.004", nullptr, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A FIFO where the join opens a piece or its output would block the opening
 // until its other end came; the run is refused before anything is written.
-struct FifoCase {
+struct TFifoCase {
     const char* name;
     const char* suffix;  // where the FIFO stands: Base + suffix
 };
 
-class JoinMeetsAFifo : public JoinTest, public ::testing::WithParamInterface<FifoCase> {};
+class TJoinMeetsAFifo : public TJoinTest, public ::testing::WithParamInterface<TFifoCase> {};
 
-TEST_P(JoinMeetsAFifo, IsRefusedWithItsNameWithoutWaiting)
+TEST_P(TJoinMeetsAFifo, IsRefusedWithItsNameWithoutWaiting)
 {
     const std::string x = Dir / "x";
     const auto pieces = MakePieces(x, {20000, 300});
@@ -868,9 +868,9 @@ TEST_P(JoinMeetsAFifo, IsRefusedWithItsNameWithoutWaiting)
     EXPECT_TRUE(Reports.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(, JoinMeetsAFifo,
-                         ::testing::Values(FifoCase{"NamedLikeTheNextPiece", ".003"},
-                                           FifoCase{"AsTheOutput", ".joined"}),
+INSTANTIATE_TEST_SUITE_P(, TJoinMeetsAFifo,
+                         ::testing::Values(TFifoCase{"NamedLikeTheNextPiece", ".003"},
+                                           TFifoCase{"AsTheOutput", ".joined"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

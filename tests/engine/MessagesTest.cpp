@@ -9,20 +9,20 @@ namespace {
 
 using Field = std::string TTolvaneMessages::*;
 
-struct Text {
+struct TText {
     Field field;
     const char* name;
     const char* text;
 };
 
-#define TEXT(f, t) Text{&TTolvaneMessages::f, #f, t}
+#define TEXT(f, t) TText{&TTolvaneMessages::f, #f, t}
 
 }  // namespace
 
 // The texts that windows and operations show or raise, and a few that nothing reads.
 TEST(MessageCatalogue, HoldsItsDefaultTexts)
 {
-    const Text texts[] = {
+    const TText texts[] = {
         TEXT(sNotEnoughDriveSpace, "Not enough drive space for output file"),
         TEXT(sInvalidSplitFileSize, "Invalid split file size"),
         TEXT(sSelectUnitsFirst, "Please select the split file size units first."),
@@ -49,7 +49,7 @@ TEST(MessageCatalogue, HoldsItsDefaultTexts)
         TEXT(sEditionOld32, "Tolvane 1.5 for Windows 95"),
     };
     TTolvaneMessages m;
-    for (const Text& t : texts)
+    for (const TText& t : texts)
         EXPECT_EQ(m.*t.field, t.text) << t.name;
 }
 

@@ -30,7 +30,7 @@ using testsupport::TScriptedFaults;
 
 namespace {
 
-class SplitTest : public testsupport::TEngineTest {
+class TSplitTest : public testsupport::TEngineTest {
 protected:
     TSplit& Split() { return *TolvaneEngine->Split; }
 
@@ -95,18 +95,18 @@ protected:
     TBytes Data;
 };
 
-struct SplitCase {
+struct TSplitCase {
     std::size_t size;
     std::int64_t splitSize;
     std::vector<std::int64_t> pieceSizes;
     int reports;
 };
 
-class SplitSizes : public SplitTest, public ::testing::WithParamInterface<SplitCase> {};
+class TSplitSizes : public TSplitTest, public ::testing::WithParamInterface<TSplitCase> {};
 
-TEST_P(SplitSizes, WritesTheWholePieceSetAndReportsEachBlock)
+TEST_P(TSplitSizes, WritesTheWholePieceSetAndReportsEachBlock)
 {
-    const SplitCase& c = GetParam();
+    const TSplitCase& c = GetParam();
     MakeInput(c.size);
     Split().SplitSize = c.splitSize;
     Split().Execute();
@@ -132,19 +132,19 @@ TEST_P(SplitSizes, WritesTheWholePieceSetAndReportsEachBlock)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sizes, SplitSizes,
-    ::testing::Values(SplitCase{5000, 2, {2048, 2048, 904}, 5},  // fractions 0, 1024/5000 .. 4096/5000
-                      SplitCase{4096, 2, {2048, 2048}, 5},       // exact multiple: the last report is 1
-                      SplitCase{3072, 2, {2048, 1024}, 4},       // last read returns 0, nothing deleted
-                      SplitCase{1, 2, {1}, 1},                   // one byte, one report
-                      SplitCase{1500, 4, {1500}, 2},             // smaller than a piece
-                      SplitCase{6144, 3, {3072, 3072}, 7},
-                      SplitCase{10000, 1, {1024, 1024, 1024, 1024, 1024, 1024, 1024, 1024, 1024, 784}, 10}),
-    testsupport::NamedBy([](const SplitCase& c) {
+    Sizes, TSplitSizes,
+    ::testing::Values(TSplitCase{5000, 2, {2048, 2048, 904}, 5},  // fractions 0, 1024/5000 .. 4096/5000
+                      TSplitCase{4096, 2, {2048, 2048}, 5},       // exact multiple: the last report is 1
+                      TSplitCase{3072, 2, {2048, 1024}, 4},       // last read returns 0, nothing deleted
+                      TSplitCase{1, 2, {1}, 1},                   // one byte, one report
+                      TSplitCase{1500, 4, {1500}, 2},             // smaller than a piece
+                      TSplitCase{6144, 3, {3072, 3072}, 7},
+                      TSplitCase{10000, 1, {1024, 1024, 1024, 1024, 1024, 1024, 1024, 1024, 1024, 784}, 10}),
+    testsupport::NamedBy([](const TSplitCase& c) {
         return testsupport::Words("Bytes", c.size, "Kilobytes", c.splitSize);
     }));
 
-TEST_F(SplitTest, ExactMultipleEndsOnAFullReportAndRemembersTheDeletedTrailingPiece)
+TEST_F(TSplitTest, ExactMultipleEndsOnAFullReportAndRemembersTheDeletedTrailingPiece)
 {
     MakeInput(4096);
     Split().SplitSize = 2;
@@ -154,7 +154,7 @@ TEST_F(SplitTest, ExactMultipleEndsOnAFullReportAndRemembersTheDeletedTrailingPi
     EXPECT_FALSE(testsupport::Exists(Piece(3)));
 }
 
-TEST_F(SplitTest, MoreThan999PiecesCarryTheirWholeNumber)
+TEST_F(TSplitTest, MoreThan999PiecesCarryTheirWholeNumber)
 {
     MakeInput(1001 * 1024 + 10);
     Split().SplitSize = 1;
@@ -167,7 +167,7 @@ TEST_F(SplitTest, MoreThan999PiecesCarryTheirWholeNumber)
     EXPECT_EQ(Split().CreatedFiles.size(), 1002u);
 }
 
-TEST_F(SplitTest, DeletesEarlierPiecesUpToTheFirstGap)
+TEST_F(TSplitTest, DeletesEarlierPiecesUpToTheFirstGap)
 {
     MakeInput(3000);
     Split().SplitSize = 2;
@@ -186,7 +186,7 @@ TEST_F(SplitTest, DeletesEarlierPiecesUpToTheFirstGap)
     EXPECT_EQ(testsupport::ReadFile(Piece(4)), TBytes({'o', 'l', 'd'}));
 }
 
-TEST_F(SplitTest, RefusedRunsKeepTheEarlierPieces)
+TEST_F(TSplitTest, RefusedRunsKeepTheEarlierPieces)
 {
     testsupport::WriteFile(Dir / "in.bin.001", std::string("old1"));
     testsupport::WriteFile(Dir / "in.bin.002", std::string("old2"));
@@ -208,7 +208,7 @@ TEST_F(SplitTest, RefusedRunsKeepTheEarlierPieces)
     EXPECT_TRUE(Reports.empty());
 }
 
-TEST_F(SplitTest, OutputFolderWithOrWithoutTrailingSlash)
+TEST_F(TSplitTest, OutputFolderWithOrWithoutTrailingSlash)
 {
     MakeInput(3000);
     Split().SplitSize = 2;
@@ -223,7 +223,7 @@ TEST_F(SplitTest, OutputFolderWithOrWithoutTrailingSlash)
     }
 }
 
-TEST_F(SplitTest, OutputFolderRemovedAfterItWasChosenWritesNextToTheInput)
+TEST_F(TSplitTest, OutputFolderRemovedAfterItWasChosenWritesNextToTheInput)
 {
     MakeInput(3000);
     Split().SplitSize = 2;
@@ -237,9 +237,9 @@ TEST_F(SplitTest, OutputFolderRemovedAfterItWasChosenWritesNextToTheInput)
     EXPECT_EQ(Entries(), (std::vector<std::string>{"in.bin", "in.bin.001", "in.bin.002"}));
 }
 
-class SplitCancel : public SplitTest, public ::testing::WithParamInterface<int> {};
+class TSplitCancel : public TSplitTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(SplitCancel, LeavesNoPieceOfTheRunAndTheInputUntouched)
+TEST_P(TSplitCancel, LeavesNoPieceOfTheRunAndTheInputUntouched)
 {
     MakeInput(10 * 1024 + 1);
     Split().SplitSize = 2;
@@ -254,10 +254,10 @@ TEST_P(SplitCancel, LeavesNoPieceOfTheRunAndTheInputUntouched)
 
 // Report 2 comes before the block that fills piece 1: that block is written
 // and piece 2 created empty, and both go with the rest.
-INSTANTIATE_TEST_SUITE_P(AtReport, SplitCancel, ::testing::Values(1, 2, 3, 6, 11),
+INSTANTIATE_TEST_SUITE_P(AtReport, TSplitCancel, ::testing::Values(1, 2, 3, 6, 11),
                          testsupport::NamedBy([](int report) { return testsupport::Words("Report", report); }));
 
-TEST_F(SplitTest, CancelBeforeTheFillingBlockCreatesTheNextPieceAndDeletesIt)
+TEST_F(TSplitTest, CancelBeforeTheFillingBlockCreatesTheNextPieceAndDeletesIt)
 {
     MakeInput(8192);
     Split().SplitSize = 2;
@@ -267,7 +267,7 @@ TEST_F(SplitTest, CancelBeforeTheFillingBlockCreatesTheNextPieceAndDeletesIt)
     EXPECT_EQ(Entries(), std::vector<std::string>{"in.bin"});
 }
 
-TEST_F(SplitTest, NextRunClearsCancelled)
+TEST_F(TSplitTest, NextRunClearsCancelled)
 {
     MakeInput(5000);
     Split().SplitSize = 2;
@@ -280,7 +280,7 @@ TEST_F(SplitTest, NextRunClearsCancelled)
     EXPECT_EQ(testsupport::SizeOf(Piece(3)), 904);
 }
 
-TEST_F(SplitTest, SecondStartDuringARunIsRefusedAndTheRunGoesOn)
+TEST_F(TSplitTest, SecondStartDuringARunIsRefusedAndTheRunGoesOn)
 {
     MakeInput(5000);
     Split().SplitSize = 2;
@@ -302,7 +302,7 @@ TEST_F(SplitTest, SecondStartDuringARunIsRefusedAndTheRunGoesOn)
     EXPECT_FALSE(TolvaneEngine->Running());
 }
 
-TEST_F(SplitTest, FirstPieceThatCannotBeCreatedLeavesNothingOpen)
+TEST_F(TSplitTest, FirstPieceThatCannotBeCreatedLeavesNothingOpen)
 {
     MakeInput(5000);
     Split().SplitSize = 2;
@@ -315,7 +315,7 @@ TEST_F(SplitTest, FirstPieceThatCannotBeCreatedLeavesNothingOpen)
     EXPECT_EQ(Entries(), std::vector<std::string>{"in.bin"});
 }
 
-TEST_F(SplitTest, WriteErrorKeepsThePiecesWrittenSoFar)
+TEST_F(TSplitTest, WriteErrorKeepsThePiecesWrittenSoFar)
 {
     MakeInput(5000);
     Split().SplitSize = 2;
@@ -326,7 +326,7 @@ TEST_F(SplitTest, WriteErrorKeepsThePiecesWrittenSoFar)
     EXPECT_EQ(testsupport::SizeOf(Piece(1)), 2048);
 }
 
-TEST_F(SplitTest, ReadErrorKeepsThePiecesWrittenSoFar)
+TEST_F(TSplitTest, ReadErrorKeepsThePiecesWrittenSoFar)
 {
     MakeInput(5000);
     Split().SplitSize = 1;
@@ -336,7 +336,7 @@ TEST_F(SplitTest, ReadErrorKeepsThePiecesWrittenSoFar)
     EXPECT_EQ(Entries(), (std::vector<std::string>{"in.bin", "in.bin.001", "in.bin.002"}));
 }
 
-TEST_F(SplitTest, ShortWriteReportsTheFullDriveAndKeepsThePartialPiece)
+TEST_F(TSplitTest, ShortWriteReportsTheFullDriveAndKeepsThePartialPiece)
 {
     MakeInput(5000);
     Split().SplitSize = 2;
@@ -347,7 +347,7 @@ TEST_F(SplitTest, ShortWriteReportsTheFullDriveAndKeepsThePartialPiece)
     EXPECT_EQ(testsupport::SizeOf(Piece(2)), 1024 + 100);
 }
 
-TEST_F(SplitTest, ShortWriteOfNothingDeletesTheEmptyPiece)
+TEST_F(TSplitTest, ShortWriteOfNothingDeletesTheEmptyPiece)
 {
     MakeInput(5000);
     Split().SplitSize = 2;
@@ -357,7 +357,7 @@ TEST_F(SplitTest, ShortWriteOfNothingDeletesTheEmptyPiece)
     EXPECT_EQ(Entries(), (std::vector<std::string>{"in.bin", "in.bin.001"}));
 }
 
-struct FullDriveCase {
+struct TFullDriveCase {
     std::int64_t splitSize;   // kilobytes
     std::uint64_t limit;      // bytes any file may hold
     std::vector<std::int64_t> pieceSizes;
@@ -368,11 +368,11 @@ struct FullDriveCase {
 // a different point in each of the first cases, where the gathered write that
 // meets the limit is taken in part; in the flush that ends the piece, when its
 // size is no multiple of the gathering buffer; in the flush that ends the run.
-class SplitFullDrive : public SplitTest, public ::testing::WithParamInterface<FullDriveCase> {};
+class TSplitFullDrive : public TSplitTest, public ::testing::WithParamInterface<TFullDriveCase> {};
 
-TEST_P(SplitFullDrive, ReportsTheFullDriveAndKeepsThePiecesWrittenSoFar)
+TEST_P(TSplitFullDrive, ReportsTheFullDriveAndKeepsThePiecesWrittenSoFar)
 {
-    const FullDriveCase& c = GetParam();
+    const TFullDriveCase& c = GetParam();
     MakeInput(static_cast<std::size_t>(c.inputSize));
     Split().SplitSize = c.splitSize;
     {
@@ -386,18 +386,18 @@ TEST_P(SplitFullDrive, ReportsTheFullDriveAndKeepsThePiecesWrittenSoFar)
     EXPECT_EQ(testsupport::ReadFile(Input), Data);
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, SplitFullDrive,
-                         ::testing::Values(FullDriveCase{2048, 1500000, {1500000}},
-                                           FullDriveCase{1536, 1200000, {1200000}},
-                                           FullDriveCase{4096, 2300000, {2300000}},
-                                           FullDriveCase{1500, 1500000, {1500000}},
-                                           FullDriveCase{4096, 2600000, {2600000}, 2620440}),
-                         testsupport::NamedBy([](const FullDriveCase& c) {
+INSTANTIATE_TEST_SUITE_P(Limits, TSplitFullDrive,
+                         ::testing::Values(TFullDriveCase{2048, 1500000, {1500000}},
+                                           TFullDriveCase{1536, 1200000, {1200000}},
+                                           TFullDriveCase{4096, 2300000, {2300000}},
+                                           TFullDriveCase{1500, 1500000, {1500000}},
+                                           TFullDriveCase{4096, 2600000, {2600000}, 2620440}),
+                         testsupport::NamedBy([](const TFullDriveCase& c) {
                              return testsupport::Words("Bytes", c.inputSize, "Kilobytes", c.splitSize, "Limit",
                                                        c.limit);
                          }));
 
-TEST_F(SplitTest, FailedCloseOfAPieceIsReported)
+TEST_F(TSplitTest, FailedCloseOfAPieceIsReported)
 {
     MakeInput(5000);
     Split().SplitSize = 2;
@@ -407,7 +407,7 @@ TEST_F(SplitTest, FailedCloseOfAPieceIsReported)
     EXPECT_EQ(testsupport::SizeOf(Piece(3)), 904);
 }
 
-TEST_F(SplitTest, PieceNamesLongerThan255AreRefusedBeforeAnythingIsDeleted)
+TEST_F(TSplitTest, PieceNamesLongerThan255AreRefusedBeforeAnythingIsDeleted)
 {
     // A name that fits in 255 bytes while its pieces' names don't.
     const std::string folder = DeepFolder();
@@ -429,7 +429,7 @@ TEST_F(SplitTest, PieceNamesLongerThan255AreRefusedBeforeAnythingIsDeleted)
     EXPECT_FALSE(testsupport::Exists(Input + ".002"));
 }
 
-TEST_F(SplitTest, NameThatFitsOnlyUntilPiece1000IsRefusedUpFront)
+TEST_F(TSplitTest, NameThatFitsOnlyUntilPiece1000IsRefusedUpFront)
 {
     const std::string folder = DeepFolder();
     Input = folder + "/" + std::string(250 - folder.size(), 'f');  // 251 + ".999" = 255
@@ -446,9 +446,9 @@ namespace {
 
 // The drive fills just as piece 2 begins: the bytes gathered for it may reach
 // the file in part or not at all.
-class SplitFullAtSecondPiece : public SplitTest, public ::testing::WithParamInterface<std::uint64_t> {};
+class TSplitFullAtSecondPiece : public TSplitTest, public ::testing::WithParamInterface<std::uint64_t> {};
 
-TEST_P(SplitFullAtSecondPiece, DeletesThePieceOnlyWhenNoByteReachedIt)
+TEST_P(TSplitFullAtSecondPiece, DeletesThePieceOnlyWhenNoByteReachedIt)
 {
     const std::uint64_t room = GetParam();
     MakeInput(5000);
@@ -470,7 +470,7 @@ TEST_P(SplitFullAtSecondPiece, DeletesThePieceOnlyWhenNoByteReachedIt)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Room, SplitFullAtSecondPiece, ::testing::Values(0u, 1000u),
+INSTANTIATE_TEST_SUITE_P(Room, TSplitFullAtSecondPiece, ::testing::Values(0u, 1000u),
                          testsupport::NamedBy([](unsigned room) { return testsupport::Words("Room", room); }));
 
 void Link(const std::string& target, const std::string& name, bool symbolic)
@@ -508,7 +508,7 @@ std::function<std::string(const testsupport::TTempDir&, const TBytes&)> InputLin
     };
 }
 
-struct InputLinkCase {
+struct TInputLinkCase {
     const char* name;
     // Sets up the input and its links in the test folder; returns the name
     // that refers to the input.
@@ -519,16 +519,16 @@ struct InputLinkCase {
     std::int64_t splitSize = 2;  // kilobytes
 };
 
-void PrintTo(const InputLinkCase& c, std::ostream* os)
+void PrintTo(const TInputLinkCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class SplitInputLink : public SplitTest, public ::testing::WithParamInterface<InputLinkCase> {};
+class TSplitInputLink : public TSplitTest, public ::testing::WithParamInterface<TInputLinkCase> {};
 
-TEST_P(SplitInputLink, ANameOfTheRunThatHoldsTheInputRefusesItBeforeAnythingChanges)
+TEST_P(TSplitInputLink, ANameOfTheRunThatHoldsTheInputRefusesItBeforeAnythingChanges)
 {
-    const InputLinkCase& c = GetParam();
+    const TInputLinkCase& c = GetParam();
     testsupport::MakeDir(Dir / "out");
     Data = testsupport::PatternBytes(c.size, 3);
     const std::string clash = c.arrange(Dir, Data);
@@ -548,10 +548,10 @@ TEST_P(SplitInputLink, ANameOfTheRunThatHoldsTheInputRefusesItBeforeAnythingChan
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , SplitInputLink,
+    , TSplitInputLink,
     ::testing::Values(
         // The input is a link to its own first piece, which holds the data.
-        InputLinkCase{"InputLinksToItsFirstPiece",
+        TInputLinkCase{"InputLinksToItsFirstPiece",
                       [](const testsupport::TTempDir& d, const TBytes& data) {
                           testsupport::WriteFile(d / "in.001", data);
                           Link(d / "in.001", d / "in", true);
@@ -560,7 +560,7 @@ INSTANTIATE_TEST_SUITE_P(
                       false},
         // The way to the input passes a link named like a piece: deleting
         // it would leave the input's name without its data.
-        InputLinkCase{"InputLinksThroughAPieceName",
+        TInputLinkCase{"InputLinksThroughAPieceName",
                       [](const testsupport::TTempDir& d, const TBytes& data) {
                           testsupport::WriteFile(d / "store", data);
                           OldPiece(d, 1);
@@ -571,7 +571,7 @@ INSTANTIATE_TEST_SUITE_P(
                       false},
         // In the output folder, past the pieces to write: an old piece that
         // only the deletion of the pieces that would follow the set reaches.
-        InputLinkCase{"InputIsAnOldPieceFollowingTheSetInTheOutputFolder",
+        TInputLinkCase{"InputIsAnOldPieceFollowingTheSetInTheOutputFolder",
                       [](const testsupport::TTempDir& d, const TBytes& data) {
                           for (const char* n : {"out/in.001", "out/in.002", "out/in.003"})
                               testsupport::WriteFile(d / n, std::string("old"));
@@ -582,11 +582,11 @@ INSTANTIATE_TEST_SUITE_P(
                       true},
         // Right after the set, where the look for old pieces that follow it
         // begins.
-        InputLinkCase{"InputLinksToTheNameRightAfterTheSet", InputLinksTo("in.004"), false},
-        InputLinkCase{"InputLinksToAPieceWithAFourDigitNumber", InputLinksTo("in.1000"), false, "in", 1030000, 1},
+        TInputLinkCase{"InputLinksToTheNameRightAfterTheSet", InputLinksTo("in.004"), false},
+        TInputLinkCase{"InputLinksToAPieceWithAFourDigitNumber", InputLinksTo("in.1000"), false, "in", 1030000, 1},
         // A folder on the way to the input, reached through a link named
         // like a piece: deleting the link loses the input's name.
-        InputLinkCase{"InputLiesInAFolderReachedThroughAPieceName",
+        TInputLinkCase{"InputLiesInAFolderReachedThroughAPieceName",
                       [](const testsupport::TTempDir& d, const TBytes& data) {
                           testsupport::MakeDir(d / "real");
                           testsupport::WriteFile(d / "real/in", data);
@@ -595,7 +595,7 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       true, "out/in.002/in"},
         // The same, with the piece name inside a link's target.
-        InputLinkCase{"InputLinkLeadsThroughAPieceNameFolder",
+        TInputLinkCase{"InputLinkLeadsThroughAPieceNameFolder",
                       [](const testsupport::TTempDir& d, const TBytes& data) {
                           testsupport::MakeDir(d / "real");
                           testsupport::WriteFile(d / "real/data", data);
@@ -608,7 +608,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What an earlier run or the user left beside the input "in"; links may
 // point at "other", a bystander file that holds "keep".
-struct OldEntriesCase {
+struct TOldEntriesCase {
     const char* name;
     std::size_t size;
     std::int64_t splitSize;  // kilobytes
@@ -616,16 +616,16 @@ struct OldEntriesCase {
     std::vector<std::string> after;  // the test folder's entries after the split
 };
 
-void PrintTo(const OldEntriesCase& c, std::ostream* os)
+void PrintTo(const TOldEntriesCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class SplitOverOldEntries : public SplitTest, public ::testing::WithParamInterface<OldEntriesCase> {};
+class TSplitOverOldEntries : public TSplitTest, public ::testing::WithParamInterface<TOldEntriesCase> {};
 
-TEST_P(SplitOverOldEntries, LeavesASetOfFreshPiecesThatJoinsBackToTheInput)
+TEST_P(TSplitOverOldEntries, LeavesASetOfFreshPiecesThatJoinsBackToTheInput)
 {
-    const OldEntriesCase& c = GetParam();
+    const TOldEntriesCase& c = GetParam();
     MakeInput(c.size, "in");
     testsupport::WriteFile(Dir / "other", std::string("keep"));
     c.arrange(Dir);
@@ -648,66 +648,66 @@ TEST_P(SplitOverOldEntries, LeavesASetOfFreshPiecesThatJoinsBackToTheInput)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , SplitOverOldEntries,
+    , TSplitOverOldEntries,
     ::testing::Values(
         // Old pieces that would continue the new set go.
-        OldEntriesCase{"OldPiecesFromTheSecondOn", 30000, 10,
+        TOldEntriesCase{"OldPiecesFromTheSecondOn", 30000, 10,
                        [](const auto& d) { OldPieces(d, {2, 3, 4, 5}); },
                        {"in", "in.001", "in.002", "in.003", "other"}},
-        OldEntriesCase{"OldPieceRightAfterTheNewSetBeyondAGap", 5000, 2,
+        TOldEntriesCase{"OldPieceRightAfterTheNewSetBeyondAGap", 5000, 2,
                        [](const auto& d) { OldPieces(d, {1, 2, 4}); },
                        {"in", "in.001", "in.002", "in.003", "other"}},
-        OldEntriesCase{"OldPiecesAfterAnExactMultiple", 4096, 2,
+        TOldEntriesCase{"OldPiecesAfterAnExactMultiple", 4096, 2,
                        [](const auto& d) { OldPieces(d, {3, 4}); },
                        {"in", "in.001", "in.002", "other"}},
         // An old piece beyond a gap after the new set stays.
-        OldEntriesCase{"OldPieceBeyondAGapAfterTheNewSet", 3000, 2,
+        TOldEntriesCase{"OldPieceBeyondAGapAfterTheNewSet", 3000, 2,
                        [](const auto& d) { OldPieces(d, {1, 2, 4}); },
                        {"in", "in.001", "in.002", "in.004", "other"}},
-        OldEntriesCase{"OldPieceBeyondAGapAfterAnExactMultiple", 4096, 2,
+        TOldEntriesCase{"OldPieceBeyondAGapAfterAnExactMultiple", 4096, 2,
                        [](const auto& d) { OldPieces(d, {1, 2, 4}); },
                        {"in", "in.001", "in.002", "in.004", "other"}},
         // A link named like a piece to write is removed, never written through.
-        OldEntriesCase{"LinkBeyondAGapToAnEarlierPiece", 50000, 10,
+        TOldEntriesCase{"LinkBeyondAGapToAnEarlierPiece", 50000, 10,
                        [](const auto& d) {
                            OldPieces(d, {1, 2});
                            Link(d / "in.002", d / "in.004", true);
                        },
                        {"in", "in.001", "in.002", "in.003", "in.004", "in.005", "other"}},
-        OldEntriesCase{"LinkAtTheEmptyTrailingPieceToTheFirst", 4096, 2,
+        TOldEntriesCase{"LinkAtTheEmptyTrailingPieceToTheFirst", 4096, 2,
                        [](const auto& d) { Link("in.001", d / "in.003", true); },
                        {"in", "in.001", "in.002", "other"}},
-        OldEntriesCase{"LinkBeyondAGapToAnotherFile", 5000, 2,
+        TOldEntriesCase{"LinkBeyondAGapToAnotherFile", 5000, 2,
                        [](const auto& d) {
                            OldPiece(d, 1);
                            Link(d / "other", d / "in.003", true);
                        },
                        {"in", "in.001", "in.002", "in.003", "other"}},
         // A name that only links to the input loses the link; the input stays.
-        OldEntriesCase{"OldPieceLinksToTheInput", 5000, 2,
+        TOldEntriesCase{"OldPieceLinksToTheInput", 5000, 2,
                        [](const auto& d) { Link(d / "in", d / "in.001", true); },
                        {"in", "in.001", "in.002", "in.003", "other"}},
-        OldEntriesCase{"OldPieceIsAHardLinkOfTheInput", 5000, 2,
+        TOldEntriesCase{"OldPieceIsAHardLinkOfTheInput", 5000, 2,
                        [](const auto& d) { Link(d / "in", d / "in.001", false); },
                        {"in", "in.001", "in.002", "in.003", "other"}},
-        OldEntriesCase{"PieceBeyondAGapIsAHardLinkOfTheInput", 5000, 2,
+        TOldEntriesCase{"PieceBeyondAGapIsAHardLinkOfTheInput", 5000, 2,
                        [](const auto& d) { Link(d / "in", d / "in.002", false); },
                        {"in", "in.001", "in.002", "in.003", "other"}},
-        OldEntriesCase{"LaterPieceLinksToTheInput", 8000, 2,
+        TOldEntriesCase{"LaterPieceLinksToTheInput", 8000, 2,
                        [](const auto& d) { Link(d / "in", d / "in.004", true); },
                        {"in", "in.001", "in.002", "in.003", "in.004", "other"}},
-        OldEntriesCase{"InputIsALinkAndAnOldPieceAHardLinkOfItsFile", 5000, 2,
+        TOldEntriesCase{"InputIsALinkAndAnOldPieceAHardLinkOfItsFile", 5000, 2,
                        [](const auto& d) {
                            MoveInputBehindALink(d, "store");
                            Link(d / "store", d / "in.001", false);
                        },
                        {"in", "in.001", "in.002", "in.003", "other", "store"}},
-        OldEntriesCase{"InputLinksToAPieceNameThatTheRunLeaves", 5000, 2,
+        TOldEntriesCase{"InputLinksToAPieceNameThatTheRunLeaves", 5000, 2,
                        [](const auto& d) { MoveInputBehindALink(d, "in.005"); },
                        {"in", "in.001", "in.002", "in.003", "in.005", "other"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SplitTest, AFolderNamedLikeAnOldPieceBeyondTheNewSetStays)
+TEST_F(TSplitTest, AFolderNamedLikeAnOldPieceBeyondTheNewSetStays)
 {
     MakeInput(3000, "in");
     Split().SplitSize = 2;  // two pieces
@@ -721,7 +721,7 @@ TEST_F(SplitTest, AFolderNamedLikeAnOldPieceBeyondTheNewSetStays)
     EXPECT_EQ(JoinBack(), Data);
 }
 
-struct GrowCase {
+struct TGrowCase {
     std::size_t size;   // when the run starts
     std::size_t grown;  // from the first report on
 };
@@ -729,9 +729,9 @@ struct GrowCase {
 // Piece 4 is a link to another file, beyond the pieces the run expects when
 // it starts: the set of 3000 bytes ends at piece 2, that of 4096 bytes with
 // the empty trailing piece 3.
-class SplitGrowingInput : public SplitTest, public ::testing::WithParamInterface<GrowCase> {};
+class TSplitGrowingInput : public TSplitTest, public ::testing::WithParamInterface<TGrowCase> {};
 
-TEST_P(SplitGrowingInput, PiecesOfAnInputThatGrowsDuringTheRunAreWrittenAfreshToo)
+TEST_P(TSplitGrowingInput, PiecesOfAnInputThatGrowsDuringTheRunAreWrittenAfreshToo)
 {
     MakeInput(GetParam().size, "in");
     Split().SplitSize = 2;
@@ -752,28 +752,28 @@ TEST_P(SplitGrowingInput, PiecesOfAnInputThatGrowsDuringTheRunAreWrittenAfreshTo
     EXPECT_EQ(JoinBack(), Data);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, SplitGrowingInput, ::testing::Values(GrowCase{3000, 8000}, GrowCase{4096, 8096}),
-                         testsupport::NamedBy([](const GrowCase& c) {
+INSTANTIATE_TEST_SUITE_P(Sizes, TSplitGrowingInput, ::testing::Values(TGrowCase{3000, 8000}, TGrowCase{4096, 8096}),
+                         testsupport::NamedBy([](const TGrowCase& c) {
                              return testsupport::Words("Bytes", c.size, "GrownTo", c.grown);
                          }));
 
-struct UndeletableCase {
+struct TUndeletableCase {
     const char* name;
     std::size_t size;
     std::vector<int> old;  // old pieces, writable, in a folder where none can be removed
     int refused;           // the piece the refusal names
 };
 
-void PrintTo(const UndeletableCase& c, std::ostream* os)
+void PrintTo(const TUndeletableCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class SplitUndeletable : public SplitTest, public ::testing::WithParamInterface<UndeletableCase> {};
+class TSplitUndeletable : public TSplitTest, public ::testing::WithParamInterface<TUndeletableCase> {};
 
-TEST_P(SplitUndeletable, AnOldPieceThatMustGoButCannotRefusesTheRunBeforeAnyPieceIsWritten)
+TEST_P(TSplitUndeletable, AnOldPieceThatMustGoButCannotRefusesTheRunBeforeAnyPieceIsWritten)
 {
-    const UndeletableCase& c = GetParam();
+    const TUndeletableCase& c = GetParam();
     const std::string folder = Dir / "ro";
     testsupport::MakeDir(folder);
     Input = folder + "/x";
@@ -799,14 +799,14 @@ TEST_P(SplitUndeletable, AnOldPieceThatMustGoButCannotRefusesTheRunBeforeAnyPiec
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , SplitUndeletable,
-    ::testing::Values(UndeletableCase{"TheFirstOfTheOldPieces", 3000, {1, 2, 3, 4, 5}, 1},
-                      UndeletableCase{"APieceToWriteBeyondAGap", 3000, {2}, 2},
-                      UndeletableCase{"AnOldPieceThatWouldFollowTheSet", 3000, {4}, 4},
-                      UndeletableCase{"TheEmptyTrailingPiece", 2048, {3}, 3}),
+    , TSplitUndeletable,
+    ::testing::Values(TUndeletableCase{"TheFirstOfTheOldPieces", 3000, {1, 2, 3, 4, 5}, 1},
+                      TUndeletableCase{"APieceToWriteBeyondAGap", 3000, {2}, 2},
+                      TUndeletableCase{"AnOldPieceThatWouldFollowTheSet", 3000, {4}, 4},
+                      TUndeletableCase{"TheEmptyTrailingPiece", 2048, {3}, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SplitTest, AnOldPieceThatLinksToAnotherFileLosesOnlyTheLink)
+TEST_F(TSplitTest, AnOldPieceThatLinksToAnotherFileLosesOnlyTheLink)
 {
     MakeInput(3000);
     Split().SplitSize = 2;
@@ -820,7 +820,7 @@ TEST_F(SplitTest, AnOldPieceThatLinksToAnotherFileLosesOnlyTheLink)
     EXPECT_TRUE(S_ISREG(st.st_mode));
 }
 
-TEST_F(SplitTest, DeletesOldPiecesPast999)
+TEST_F(TSplitTest, DeletesOldPiecesPast999)
 {
     MakeInput(100);
     Split().SplitSize = 1;
@@ -830,7 +830,7 @@ TEST_F(SplitTest, DeletesOldPiecesPast999)
     EXPECT_EQ(Entries(), (std::vector<std::string>{"in.bin", "in.bin.001"}));
 }
 
-TEST_F(SplitTest, AnOutputFolderGoneDuringTheRunFailsTheNextPiece)
+TEST_F(TSplitTest, AnOutputFolderGoneDuringTheRunFailsTheNextPiece)
 {
     MakeInput(5000);
     Split().SplitSize = 2;
@@ -847,7 +847,7 @@ TEST_F(SplitTest, AnOutputFolderGoneDuringTheRunFailsTheNextPiece)
     EXPECT_EQ(testsupport::ReadFile(Dir / "moved/in.bin.002"), TBytes(Data.begin() + 2048, Data.begin() + 4096));
 }
 
-TEST_F(SplitTest, SettingsChangedDuringTheRunWaitForTheNextRun)
+TEST_F(TSplitTest, SettingsChangedDuringTheRunWaitForTheNextRun)
 {
     MakeInput(5000);
     Split().SplitSize = 2;
@@ -877,17 +877,17 @@ TEST_F(SplitTest, SettingsChangedDuringTheRunWaitForTheNextRun)
     EXPECT_EQ(Split().SplitSize, 1);
 }
 
-struct FolderInTheSetCase {
+struct TFolderInTheSetCase {
     int folder;             // the piece whose name a folder holds
     std::vector<int> old;   // old pieces beside it
 };
 
 // 5000 bytes in pieces of 2 KB make pieces 1 to 3.
-class SplitFolderInTheSet : public SplitTest, public ::testing::WithParamInterface<FolderInTheSetCase> {};
+class TSplitFolderInTheSet : public TSplitTest, public ::testing::WithParamInterface<TFolderInTheSetCase> {};
 
-TEST_P(SplitFolderInTheSet, RefusesTheRunNamingTheFolderBeforeAnythingChanges)
+TEST_P(TSplitFolderInTheSet, RefusesTheRunNamingTheFolderBeforeAnythingChanges)
 {
-    const FolderInTheSetCase& c = GetParam();
+    const TFolderInTheSetCase& c = GetParam();
     MakeInput(5000, "in");
     Split().SplitSize = 2;
     for (int n : c.old)
@@ -900,14 +900,14 @@ TEST_P(SplitFolderInTheSet, RefusesTheRunNamingTheFolderBeforeAnythingChanges)
     EXPECT_TRUE(Reports.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(, SplitFolderInTheSet,
-                         ::testing::Values(FolderInTheSetCase{1, {2, 3, 4}}, FolderInTheSetCase{2, {1, 3, 4}},
-                                           FolderInTheSetCase{3, {1, 2}}),
-                         testsupport::NamedBy([](const FolderInTheSetCase& c) {
+INSTANTIATE_TEST_SUITE_P(, TSplitFolderInTheSet,
+                         ::testing::Values(TFolderInTheSetCase{1, {2, 3, 4}}, TFolderInTheSetCase{2, {1, 3, 4}},
+                                           TFolderInTheSetCase{3, {1, 2}}),
+                         testsupport::NamedBy([](const TFolderInTheSetCase& c) {
                              return testsupport::Words("FolderAtPiece", c.folder);
                          }));
 
-TEST_F(SplitTest, AFolderNamedLikeTheEmptyTrailingPieceLetsTheSplitComplete)
+TEST_F(TSplitTest, AFolderNamedLikeTheEmptyTrailingPieceLetsTheSplitComplete)
 {
     MakeInput(4096, "in");  // pieces 1 and 2; the run would also create piece 3, empty
     Split().SplitSize = 2;
@@ -929,7 +929,7 @@ void GiveToNobody(const std::string& name)
     ASSERT_EQ(::lchown(name.c_str(), 65534, 65534), 0) << name;
 }
 
-struct StickyCase {
+struct TStickyCase {
     const char* name;
     // Sets up the old entries beside the input "a" in the sticky folder;
     // entries are root's unless given to nobody.
@@ -937,17 +937,17 @@ struct StickyCase {
     const char* refused;  // the entry the refusal names
 };
 
-void PrintTo(const StickyCase& c, std::ostream* os)
+void PrintTo(const TStickyCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
 // A folder that everyone may write in and only owners remove from, like /tmp.
-class SplitInAStickyFolder : public SplitTest, public ::testing::WithParamInterface<StickyCase> {};
+class TSplitInAStickyFolder : public TSplitTest, public ::testing::WithParamInterface<TStickyCase> {};
 
-TEST_P(SplitInAStickyFolder, AnotherUsersEntryThatMustGoRefusesTheRunBeforeAnythingIsDeleted)
+TEST_P(TSplitInAStickyFolder, AnotherUsersEntryThatMustGoRefusesTheRunBeforeAnythingIsDeleted)
 {
-    const StickyCase& c = GetParam();
+    const TStickyCase& c = GetParam();
     if (::geteuid() != 0)
         GTEST_SKIP() << "making another user's entry needs root";
     const std::string folder = Dir / "shared";
@@ -973,9 +973,9 @@ TEST_P(SplitInAStickyFolder, AnotherUsersEntryThatMustGoRefusesTheRunBeforeAnyth
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , SplitInAStickyFolder,
+    , TSplitInAStickyFolder,
     ::testing::Values(
-        StickyCase{"AnotherUsersOldPieceAmongTheUsersOwn",
+        TStickyCase{"AnotherUsersOldPieceAmongTheUsersOwn",
                    [](const std::string& folder) {
                        for (const char* n : {"a.001", "a.002", "a.003"})
                            testsupport::WriteFile(folder + "/" + n, std::string("old ") + n);
@@ -985,7 +985,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "a.002"},
         // Another user's link to the user's own link to a folder: neither is
         // a folder, and a piece written through them would land in the folder.
-        StickyCase{"AnotherUsersLinkToTheUsersLinkToAFolder",
+        TStickyCase{"AnotherUsersLinkToTheUsersLinkToAFolder",
                    [](const std::string& folder) {
                        testsupport::MakeDir(folder + "/dir");
                        GiveToNobody(folder + "/dir");
@@ -996,7 +996,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "a.003"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct TakenCase {
+struct TTakenCase {
     const char* name;
     std::size_t size;
     int piece;  // the piece whose name is taken just before the run creates it
@@ -1004,18 +1004,18 @@ struct TakenCase {
     bool completes;  // the piece would be the empty trailing one
 };
 
-void PrintTo(const TakenCase& c, std::ostream* os)
+void PrintTo(const TTakenCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
 // During the run, the name of a piece still to come gets taken; "other"
 // holds "keep" and "nowhere" does not exist.
-class SplitNameTaken : public SplitTest, public ::testing::WithParamInterface<TakenCase> {};
+class TSplitNameTaken : public TSplitTest, public ::testing::WithParamInterface<TTakenCase> {};
 
-TEST_P(SplitNameTaken, NothingIsWrittenThroughItAndItStays)
+TEST_P(TSplitNameTaken, NothingIsWrittenThroughItAndItStays)
 {
-    const TakenCase& c = GetParam();
+    const TTakenCase& c = GetParam();
     MakeInput(c.size, "in");
     Split().SplitSize = 2;
     testsupport::WriteFile(Dir / "other", std::string("keep"));
@@ -1055,21 +1055,21 @@ TEST_P(SplitNameTaken, NothingIsWrittenThroughItAndItStays)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , SplitNameTaken,
+    , TSplitNameTaken,
     ::testing::Values(
-        TakenCase{"ByALinkToAnotherFile", 5000, 2,
+        TTakenCase{"ByALinkToAnotherFile", 5000, 2,
                   [](const auto& d, const std::string& name) { Link(d / "other", name, true); }, false},
-        TakenCase{"ByADanglingLink", 5000, 2,
+        TTakenCase{"ByADanglingLink", 5000, 2,
                   [](const auto& d, const std::string& name) { Link(d / "nowhere", name, true); }, false},
-        TakenCase{"ByAHardLinkOfAnotherFile", 5000, 3,
+        TTakenCase{"ByAHardLinkOfAnotherFile", 5000, 3,
                   [](const auto& d, const std::string& name) { Link(d / "other", name, false); }, false},
-        TakenCase{"ByAFolder", 5000, 2, [](const auto&, const std::string& name) { testsupport::MakeDir(name); },
+        TTakenCase{"ByAFolder", 5000, 2, [](const auto&, const std::string& name) { testsupport::MakeDir(name); },
                   false},
-        TakenCase{"AtTheEmptyTrailingPieceByALink", 4096, 3,
+        TTakenCase{"AtTheEmptyTrailingPieceByALink", 4096, 3,
                   [](const auto& d, const std::string& name) { Link(d / "other", name, true); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SplitTest, ACancelLeavesAFileThatTookTheNameOfAPieceOfTheRun)
+TEST_F(TSplitTest, ACancelLeavesAFileThatTookTheNameOfAPieceOfTheRun)
 {
     MakeInput(8192, "in");
     Split().SplitSize = 2;
@@ -1087,7 +1087,7 @@ TEST_F(SplitTest, ACancelLeavesAFileThatTookTheNameOfAPieceOfTheRun)
     EXPECT_EQ(testsupport::ReadFile(Input), Data);
 }
 
-TEST_F(SplitTest, AnInputThatGrowsIntoAPieceNameOnItsWayStopsTheRunAndKeepsItsBytes)
+TEST_F(TSplitTest, AnInputThatGrowsIntoAPieceNameOnItsWayStopsTheRunAndKeepsItsBytes)
 {
     // "in" leads to "in.005", beyond the gap at piece 4 after the three
     // pieces that the run expects when it starts.
@@ -1116,7 +1116,7 @@ TEST_F(SplitTest, AnInputThatGrowsIntoAPieceNameOnItsWayStopsTheRunAndKeepsItsBy
     EXPECT_EQ(testsupport::ReadFile(Piece(4)), TBytes(Data.begin() + 6144, Data.begin() + 8192));
 }
 
-TEST_F(SplitTest, AnInputLinkedFromAnotherFolderToAPieceNameThereIsNoPieceOfTheSet)
+TEST_F(TSplitTest, AnInputLinkedFromAnotherFolderToAPieceNameThereIsNoPieceOfTheSet)
 {
     testsupport::MakeDir(Dir / "a");
     testsupport::MakeDir(Dir / "b");
@@ -1150,21 +1150,21 @@ void MakeSocket(const std::string& name)
     ::close(fd);
 }
 
-struct SpecialInputCase {
+struct TSpecialInputCase {
     const char* name;
     // Makes the input "in" in the test folder.
     std::function<void(const testsupport::TTempDir&)> make;
     bool refused;  // else the input reads as empty, as a device does
 };
 
-void PrintTo(const SpecialInputCase& c, std::ostream* os)
+void PrintTo(const TSpecialInputCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class SplitSpecialInput : public SplitTest, public ::testing::WithParamInterface<SpecialInputCase> {};
+class TSplitSpecialInput : public TSplitTest, public ::testing::WithParamInterface<TSpecialInputCase> {};
 
-TEST_P(SplitSpecialInput, FailsWithoutWaitingForAWriterAndKeepsTheOldPieces)
+TEST_P(TSplitSpecialInput, FailsWithoutWaitingForAWriterAndKeepsTheOldPieces)
 {
     Input = Dir / "in";
     GetParam().make(Dir);
@@ -1193,17 +1193,17 @@ TEST_P(SplitSpecialInput, FailsWithoutWaitingForAWriterAndKeepsTheOldPieces)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , SplitSpecialInput,
+    , TSplitSpecialInput,
     ::testing::Values(
-        SpecialInputCase{"APipe", [](const auto& d) { ASSERT_EQ(::mkfifo((d / "in").c_str(), 0600), 0); }, true},
-        SpecialInputCase{"ALinkToAPipe",
+        TSpecialInputCase{"APipe", [](const auto& d) { ASSERT_EQ(::mkfifo((d / "in").c_str(), 0600), 0); }, true},
+        TSpecialInputCase{"ALinkToAPipe",
                          [](const auto& d) {
                              ASSERT_EQ(::mkfifo((d / "pipe").c_str(), 0600), 0);
                              Link("pipe", d / "in", true);
                          },
                          true},
-        SpecialInputCase{"ASocket", [](const auto& d) { MakeSocket(d / "in"); }, true},
-        SpecialInputCase{"ALinkToADevice", [](const auto& d) { Link("/dev/null", d / "in", true); }, false}),
+        TSpecialInputCase{"ASocket", [](const auto& d) { MakeSocket(d / "in"); }, true},
+        TSpecialInputCase{"ALinkToADevice", [](const auto& d) { Link("/dev/null", d / "in", true); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

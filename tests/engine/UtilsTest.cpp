@@ -17,57 +17,57 @@ using testsupport::TTempDir;
 
 namespace {
 
-struct NameCase {
+struct TNameCase {
     std::string input;
     std::string expected;
 };
 
-class RemoveExtensionTest : public ::testing::TestWithParam<NameCase> {};
+class TRemoveExtensionTest : public ::testing::TestWithParam<TNameCase> {};
 
-TEST_P(RemoveExtensionTest, CutsFromTheLastFullStop)
+TEST_P(TRemoveExtensionTest, CutsFromTheLastFullStop)
 {
     EXPECT_EQ(TTolvaneUtils::RemoveExtension(GetParam().input), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, RemoveExtensionTest,
-                         ::testing::Values(NameCase{"/data/film.avi.003", "/data/film.avi"},
-                                           NameCase{"/data/film", "/data/film"},
-                                           NameCase{"/data/my.dir/film", "/data/my"},
-                                           NameCase{".001", ""}, NameCase{"/data/.001", "/data/"},
-                                           NameCase{"", ""}, NameCase{"a.", "a"}),
-                         testsupport::NamedBy([](const NameCase& c) { return c.input; }));
+INSTANTIATE_TEST_SUITE_P(Names, TRemoveExtensionTest,
+                         ::testing::Values(TNameCase{"/data/film.avi.003", "/data/film.avi"},
+                                           TNameCase{"/data/film", "/data/film"},
+                                           TNameCase{"/data/my.dir/film", "/data/my"},
+                                           TNameCase{".001", ""}, TNameCase{"/data/.001", "/data/"},
+                                           TNameCase{"", ""}, TNameCase{"a.", "a"}),
+                         testsupport::NamedBy([](const TNameCase& c) { return c.input; }));
 
-class IncludeTrailingSlashTest : public ::testing::TestWithParam<NameCase> {};
+class TIncludeTrailingSlashTest : public ::testing::TestWithParam<TNameCase> {};
 
-TEST_P(IncludeTrailingSlashTest, AddsOneSlashUnlessThere)
+TEST_P(TIncludeTrailingSlashTest, AddsOneSlashUnlessThere)
 {
     EXPECT_EQ(TTolvaneUtils::IncludeTrailingSlash(GetParam().input), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, IncludeTrailingSlashTest,
-                         ::testing::Values(NameCase{"", ""}, NameCase{"/tmp", "/tmp/"},
-                                           NameCase{"/tmp/", "/tmp/"}, NameCase{"/", "/"}),
-                         testsupport::NamedBy([](const NameCase& c) { return c.input; }));
+INSTANTIATE_TEST_SUITE_P(Folders, TIncludeTrailingSlashTest,
+                         ::testing::Values(TNameCase{"", ""}, TNameCase{"/tmp", "/tmp/"},
+                                           TNameCase{"/tmp/", "/tmp/"}, TNameCase{"/", "/"}),
+                         testsupport::NamedBy([](const TNameCase& c) { return c.input; }));
 
-struct SuffixCase {
+struct TSuffixCase {
     int number;
     const char* suffix;
 };
 
-class PieceNumberSuffixTest : public ::testing::TestWithParam<SuffixCase> {};
+class TPieceNumberSuffixTest : public ::testing::TestWithParam<TSuffixCase> {};
 
-TEST_P(PieceNumberSuffixTest, PadsToAtLeastThreeDigits)
+TEST_P(TPieceNumberSuffixTest, PadsToAtLeastThreeDigits)
 {
     EXPECT_EQ(TTolvaneUtils::PieceNumberSuffix(GetParam().number), GetParam().suffix);
 }
 
-INSTANTIATE_TEST_SUITE_P(Numbers, PieceNumberSuffixTest,
-                         ::testing::Values(SuffixCase{1, ".001"}, SuffixCase{2, ".002"},
-                                           SuffixCase{10, ".010"}, SuffixCase{12, ".012"},
-                                           SuffixCase{999, ".999"}, SuffixCase{1000, ".1000"},
-                                           SuffixCase{12345, ".12345"},
-                                           SuffixCase{2147483647, ".2147483647"}),
-                         testsupport::NamedBy([](const SuffixCase& c) {
+INSTANTIATE_TEST_SUITE_P(Numbers, TPieceNumberSuffixTest,
+                         ::testing::Values(TSuffixCase{1, ".001"}, TSuffixCase{2, ".002"},
+                                           TSuffixCase{10, ".010"}, TSuffixCase{12, ".012"},
+                                           TSuffixCase{999, ".999"}, TSuffixCase{1000, ".1000"},
+                                           TSuffixCase{12345, ".12345"},
+                                           TSuffixCase{2147483647, ".2147483647"}),
+                         testsupport::NamedBy([](const TSuffixCase& c) {
                              return testsupport::Words("Number", c.number);
                          }));
 
@@ -78,7 +78,7 @@ TEST(PieceNames, AddAndReplaceKeepTheOtherExtensions)
     EXPECT_EQ(TTolvaneUtils::ReplaceExtensionByNumber("/data/film.avi.1000", 1001), "/data/film.avi.1001");
 }
 
-struct SizeCase {
+struct TSizeCase {
     const char* text;
     TSplitUnits units;
     long long kilobytes;  // 0: "Invalid split file size"; -1: "Split file size is too large"
@@ -94,15 +94,15 @@ const char* UnitName(TSplitUnits units)
     return "NoUnit";
 }
 
-class ParseSplitSizeTest : public ::testing::TestWithParam<SizeCase> {
+class TParseSplitSizeTest : public ::testing::TestWithParam<TSizeCase> {
 protected:
     void SetUp() override { classTolvaneMain_Initialize(); }
     void TearDown() override { classTolvaneMain_Finalize(); }
 };
 
-TEST_P(ParseSplitSizeTest, GivesKilobytesOrRefuses)
+TEST_P(TParseSplitSizeTest, GivesKilobytesOrRefuses)
 {
-    const SizeCase& c = GetParam();
+    const TSizeCase& c = GetParam();
     if (c.kilobytes > 0) {
         EXPECT_EQ(TolvaneEngine->Utils->ParseSplitSize(c.text, c.units), c.kilobytes) << c.text;
         return;
@@ -117,20 +117,20 @@ TEST_P(ParseSplitSizeTest, GivesKilobytesOrRefuses)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, ParseSplitSizeTest,
+    Table, TParseSplitSizeTest,
     ::testing::Values(
-        SizeCase{"2", uMegabytes, 2048}, SizeCase{"2", uGigabytes, 2097152}, SizeCase{"1", uKilobytes, 1},
-        SizeCase{"2147483647", uKilobytes, 2147483647}, SizeCase{"2097151", uMegabytes, 2147482624},
-        SizeCase{"2047", uGigabytes, 2146435072}, SizeCase{" 2", uKilobytes, 2},
-        SizeCase{"$10", uKilobytes, 16}, SizeCase{"x10", uKilobytes, 16}, SizeCase{"0x10", uKilobytes, 16},
-        SizeCase{"%101", uKilobytes, 5}, SizeCase{"&17", uKilobytes, 15},
-        SizeCase{"0", uKilobytes, 0}, SizeCase{"0", uGigabytes, 0}, SizeCase{"-1", uMegabytes, 0},
-        SizeCase{"", uKilobytes, 0}, SizeCase{"2 ", uKilobytes, 0}, SizeCase{"1.5", uMegabytes, 0},
-        SizeCase{"2147483648", uKilobytes, 0}, SizeCase{"2147483648", uGigabytes, 0},
-        SizeCase{"2MB", uMegabytes, 0}, SizeCase{"99999999999999999999", uKilobytes, 0},
-        SizeCase{"2097152", uMegabytes, -1}, SizeCase{"2048", uGigabytes, -1},
-        SizeCase{"2147483647", uGigabytes, -1}),
-    testsupport::NamedBy([](const SizeCase& c) {
+        TSizeCase{"2", uMegabytes, 2048}, TSizeCase{"2", uGigabytes, 2097152}, TSizeCase{"1", uKilobytes, 1},
+        TSizeCase{"2147483647", uKilobytes, 2147483647}, TSizeCase{"2097151", uMegabytes, 2147482624},
+        TSizeCase{"2047", uGigabytes, 2146435072}, TSizeCase{" 2", uKilobytes, 2},
+        TSizeCase{"$10", uKilobytes, 16}, TSizeCase{"x10", uKilobytes, 16}, TSizeCase{"0x10", uKilobytes, 16},
+        TSizeCase{"%101", uKilobytes, 5}, TSizeCase{"&17", uKilobytes, 15},
+        TSizeCase{"0", uKilobytes, 0}, TSizeCase{"0", uGigabytes, 0}, TSizeCase{"-1", uMegabytes, 0},
+        TSizeCase{"", uKilobytes, 0}, TSizeCase{"2 ", uKilobytes, 0}, TSizeCase{"1.5", uMegabytes, 0},
+        TSizeCase{"2147483648", uKilobytes, 0}, TSizeCase{"2147483648", uGigabytes, 0},
+        TSizeCase{"2MB", uMegabytes, 0}, TSizeCase{"99999999999999999999", uKilobytes, 0},
+        TSizeCase{"2097152", uMegabytes, -1}, TSizeCase{"2048", uGigabytes, -1},
+        TSizeCase{"2147483647", uGigabytes, -1}),
+    testsupport::NamedBy([](const TSizeCase& c) {
         return testsupport::Words(testsupport::CaseName(c.text), UnitName(c.units));
     }));
 

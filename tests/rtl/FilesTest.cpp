@@ -107,20 +107,20 @@ TEST(UntypedFile, DestructorClosesWhatIsOpen)
 
 enum class TSpecial { Fifo, Socket };
 
-struct SpecialFileCase {
+struct TSpecialFileCase {
     const char* name;
     TSpecial kind;
     bool forWriting;
     bool otherEndOpen;  // a FIFO whose other end another descriptor holds
 };
 
-class OpenSpecialFile : public ::testing::TestWithParam<SpecialFileCase> {};
+class TOpenSpecialFile : public ::testing::TestWithParam<TSpecialFileCase> {};
 
 // Neither open waits for a FIFO's other end, and neither takes a FIFO or a
 // socket for a file; the refusal names it.
-TEST_P(OpenSpecialFile, IsRefusedWithItsNameWithoutWaiting)
+TEST_P(TOpenSpecialFile, IsRefusedWithItsNameWithoutWaiting)
 {
-    const SpecialFileCase& c = GetParam();
+    const TSpecialFileCase& c = GetParam();
     TTempDir dir;
     const std::string name = dir / "special";
     std::optional<testsupport::TFifoWatch> fifo;
@@ -151,13 +151,13 @@ TEST_P(OpenSpecialFile, IsRefusedWithItsNameWithoutWaiting)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , OpenSpecialFile,
-    ::testing::Values(SpecialFileCase{"FifoForReading", TSpecial::Fifo, false, false},
-                      SpecialFileCase{"FifoForWriting", TSpecial::Fifo, true, false},
-                      SpecialFileCase{"FifoWithAWriterForReading", TSpecial::Fifo, false, true},
-                      SpecialFileCase{"FifoWithAReaderForWriting", TSpecial::Fifo, true, true},
-                      SpecialFileCase{"SocketForReading", TSpecial::Socket, false, false},
-                      SpecialFileCase{"SocketForWriting", TSpecial::Socket, true, false}),
+    , TOpenSpecialFile,
+    ::testing::Values(TSpecialFileCase{"FifoForReading", TSpecial::Fifo, false, false},
+                      TSpecialFileCase{"FifoForWriting", TSpecial::Fifo, true, false},
+                      TSpecialFileCase{"FifoWithAWriterForReading", TSpecial::Fifo, false, true},
+                      TSpecialFileCase{"FifoWithAReaderForWriting", TSpecial::Fifo, true, true},
+                      TSpecialFileCase{"SocketForReading", TSpecial::Socket, false, false},
+                      TSpecialFileCase{"SocketForWriting", TSpecial::Socket, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Devices are files to the calls as before: read and written, blocking.
@@ -415,8 +415,8 @@ std::vector<std::pair<std::int64_t, std::int64_t>> CopyAll(TUntypedFile& dest, T
 }
 
 // A source opened for reading and a destination created for writing.
-struct CopyFiles {
-    CopyFiles(const std::string& source, const std::string& dest)
+struct TCopyFiles {
+    TCopyFiles(const std::string& source, const std::string& dest)
     {
         in.Reset(source);
         out.Rewrite(dest);
@@ -430,7 +430,7 @@ TEST(CopyFrom, GivesTheCountsOfAReadAndAWriteAndTheSameBytes)
     TTempDir dir;
     const auto data = testsupport::PatternBytes(5 * 16384 + 100);
     testsupport::WriteFile(dir / "in", data);
-    CopyFiles files(dir / "in", dir / "out");
+    TCopyFiles files(dir / "in", dir / "out");
     TUntypedFile& in = files.in;
     TUntypedFile& out = files.out;
     const auto calls = CopyAll(out, in, 16384);
@@ -491,7 +491,7 @@ TEST(CopyFrom, FaultHooksSeeEveryCall)
     testsupport::WriteFile(dir / "in", data);
     TScriptedFaults faults;
     faults.Add(TScriptedFaults::kShortWrite, "/out", 1000, 3);
-    CopyFiles files(dir / "in", dir / "out");
+    TCopyFiles files(dir / "in", dir / "out");
     TUntypedFile& in = files.in;
     TUntypedFile& out = files.out;
     const auto calls = CopyAll(out, in, 16384);
@@ -516,7 +516,7 @@ TEST(CopyFrom, FullDriveMakesTheCallShortAtTheLimit)
     TTempDir dir;
     testsupport::WriteFile(dir / "in", testsupport::PatternBytes(100000));
     testsupport::TFileSizeLimit limit(40000);
-    CopyFiles files(dir / "in", dir / "out");
+    TCopyFiles files(dir / "in", dir / "out");
     TUntypedFile& in = files.in;
     TUntypedFile& out = files.out;
     const auto calls = CopyAll(out, in, 16384);
@@ -532,7 +532,7 @@ TEST(CopyFrom, WorksAcrossFileSystemsThatCannotCopyInTheKernel)
     const testsupport::TTempDir memory("/dev/shm");
     const auto data = testsupport::PatternBytes(70000);
     testsupport::WriteFile(memory / "in", data);
-    CopyFiles files(memory / "in", disk / "out");
+    TCopyFiles files(memory / "in", disk / "out");
     TUntypedFile& in = files.in;
     TUntypedFile& out = files.out;
     CopyAll(out, in, 16384);
@@ -598,19 +598,19 @@ TEST(BufferedFile, ACallThatMeetsAFullDriveCountsItsBytesOnDisk)
 
 enum class TFull { Stays, SpaceComesBack, SeamShortWrite };
 
-struct CopyFullCase {
+struct TCopyFullCase {
     const char* name;
     bool acrossFileSystems;  // source on the build tree's disk, output in /dev/shm
     TFull full;
 };
 
-class CopyFromFullDrive : public ::testing::TestWithParam<CopyFullCase> {};
+class TCopyFromFullDrive : public ::testing::TestWithParam<TCopyFullCase> {};
 
 // Whatever the device takes, the counts add up to the output's size, the
 // output is the source's first bytes, and a shortfall shows in a call.
-TEST_P(CopyFromFullDrive, CountsAddUpToAnExactPrefixOfTheSource)
+TEST_P(TCopyFromFullDrive, CountsAddUpToAnExactPrefixOfTheSource)
 {
-    const CopyFullCase& c = GetParam();
+    const TCopyFullCase& c = GetParam();
     TTempDir disk(testsupport::WorkingFolder());
     const TTempDir memory("/dev/shm");
     const std::string target = (c.acrossFileSystems ? memory : disk) / "out";
@@ -631,7 +631,7 @@ TEST_P(CopyFromFullDrive, CountsAddUpToAnExactPrefixOfTheSource)
         limit.emplace(106496);
     }
 
-    CopyFiles files(disk / "in", target);
+    TCopyFiles files(disk / "in", target);
     std::int64_t total = 0;
     std::int64_t read = 0;
     std::int64_t written = 0;
@@ -657,9 +657,9 @@ TEST_P(CopyFromFullDrive, CountsAddUpToAnExactPrefixOfTheSource)
     }
 }
 
-class CopyFromAfterAShortWrite : public ::testing::TestWithParam<bool> {};
+class TCopyFromAfterAShortWrite : public ::testing::TestWithParam<bool> {};
 
-TEST_P(CopyFromAfterAShortWrite, TheNextCallGoesOnWithTheFirstByteNotWritten)
+TEST_P(TCopyFromAfterAShortWrite, TheNextCallGoesOnWithTheFirstByteNotWritten)
 {
     TTempDir disk(testsupport::WorkingFolder());
     const TTempDir memory("/dev/shm");
@@ -669,7 +669,7 @@ TEST_P(CopyFromAfterAShortWrite, TheNextCallGoesOnWithTheFirstByteNotWritten)
     TScriptedFaults faults;
     faults.Add(TScriptedFaults::kShortWrite, "/out", 1000, 3);
     faults.Add(TScriptedFaults::kShortWrite, "/out", 1 << 20, 4);  // and then no more
-    CopyFiles files(disk / "in", target);
+    TCopyFiles files(disk / "in", target);
     std::int64_t read = 0;
     std::int64_t written = 0;
     std::int64_t total = 0;
@@ -727,16 +727,16 @@ TEST(CopyFrom, AfterAFlushThatMetAFullDriveReadsTheWholeBlockAndWritesNothing)
     EXPECT_EQ(testsupport::ReadFile(dir / "out"), Prefix(gathered, 1000));
 }
 
-INSTANTIATE_TEST_SUITE_P(, CopyFromAfterAShortWrite, ::testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(, TCopyFromAfterAShortWrite, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "ThroughMemory" : "InTheKernel"); });
 
-INSTANTIATE_TEST_SUITE_P(, CopyFromFullDrive,
-                         ::testing::Values(CopyFullCase{"KernelStays", false, TFull::Stays},
-                                           CopyFullCase{"KernelSpaceComesBack", false, TFull::SpaceComesBack},
-                                           CopyFullCase{"KernelSeam", false, TFull::SeamShortWrite},
-                                           CopyFullCase{"MemoryStays", true, TFull::Stays},
-                                           CopyFullCase{"MemorySpaceComesBack", true, TFull::SpaceComesBack},
-                                           CopyFullCase{"MemorySeam", true, TFull::SeamShortWrite}),
+INSTANTIATE_TEST_SUITE_P(, TCopyFromFullDrive,
+                         ::testing::Values(TCopyFullCase{"KernelStays", false, TFull::Stays},
+                                           TCopyFullCase{"KernelSpaceComesBack", false, TFull::SpaceComesBack},
+                                           TCopyFullCase{"KernelSeam", false, TFull::SeamShortWrite},
+                                           TCopyFullCase{"MemoryStays", true, TFull::Stays},
+                                           TCopyFullCase{"MemorySpaceComesBack", true, TFull::SpaceComesBack},
+                                           TCopyFullCase{"MemorySeam", true, TFull::SeamShortWrite}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -19,17 +19,17 @@ using rtl::TryStrToInt64;
 
 namespace {
 
-struct ParseCase {
+struct TParseCase {
     const char* text;
     bool ok;
     std::int64_t value;
 };
 
-class TryStrToInt64Test : public ::testing::TestWithParam<ParseCase> {};
+class TTryStrToInt64Test : public ::testing::TestWithParam<TParseCase> {};
 
-TEST_P(TryStrToInt64Test, ReadsOrRefuses)
+TEST_P(TTryStrToInt64Test, ReadsOrRefuses)
 {
-    const ParseCase& c = GetParam();
+    const TParseCase& c = GetParam();
     std::int64_t v = -12345;
     EXPECT_EQ(TryStrToInt64(c.text, v), c.ok) << '"' << c.text << '"';
     if (c.ok) {
@@ -38,24 +38,24 @@ TEST_P(TryStrToInt64Test, ReadsOrRefuses)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, TryStrToInt64Test,
+    Table, TTryStrToInt64Test,
     ::testing::Values(
-        ParseCase{"0", true, 0}, ParseCase{"2", true, 2}, ParseCase{"+7", true, 7},
-        ParseCase{"-1", true, -1}, ParseCase{"  \t42", true, 42}, ParseCase{"$10", true, 16},
-        ParseCase{"x10", true, 16}, ParseCase{"X1f", true, 31}, ParseCase{"0x10", true, 16},
-        ParseCase{"0XfF", true, 255}, ParseCase{"%101", true, 5}, ParseCase{"&17", true, 15},
-        ParseCase{"-$10", true, -16}, ParseCase{"007", true, 7},
-        ParseCase{"9223372036854775807", true, std::numeric_limits<std::int64_t>::max()},
-        ParseCase{"-9223372036854775808", true, std::numeric_limits<std::int64_t>::min()},
-        ParseCase{"$7FFFFFFFFFFFFFFF", true, std::numeric_limits<std::int64_t>::max()},
-        ParseCase{"9223372036854775808", false, 0}, ParseCase{"-9223372036854775809", false, 0},
-        ParseCase{"$10000000000000000", false, 0}, ParseCase{"", false, 0}, ParseCase{"   ", false, 0},
-        ParseCase{"-", false, 0}, ParseCase{"+", false, 0}, ParseCase{"$", false, 0},
-        ParseCase{"0x", false, 0}, ParseCase{"%", false, 0}, ParseCase{"2 ", false, 0},
-        ParseCase{"1.5", false, 0}, ParseCase{"2MB", false, 0}, ParseCase{"%102", false, 0},
-        ParseCase{"&8", false, 0}, ParseCase{"12a", false, 0}, ParseCase{"+-1", false, 0},
-        ParseCase{"$-1", false, 0}, ParseCase{"1 2", false, 0}),
-    testsupport::NamedBy([](const ParseCase& c) { return testsupport::Words("Text", testsupport::CaseName(c.text)); }));
+        TParseCase{"0", true, 0}, TParseCase{"2", true, 2}, TParseCase{"+7", true, 7},
+        TParseCase{"-1", true, -1}, TParseCase{"  \t42", true, 42}, TParseCase{"$10", true, 16},
+        TParseCase{"x10", true, 16}, TParseCase{"X1f", true, 31}, TParseCase{"0x10", true, 16},
+        TParseCase{"0XfF", true, 255}, TParseCase{"%101", true, 5}, TParseCase{"&17", true, 15},
+        TParseCase{"-$10", true, -16}, TParseCase{"007", true, 7},
+        TParseCase{"9223372036854775807", true, std::numeric_limits<std::int64_t>::max()},
+        TParseCase{"-9223372036854775808", true, std::numeric_limits<std::int64_t>::min()},
+        TParseCase{"$7FFFFFFFFFFFFFFF", true, std::numeric_limits<std::int64_t>::max()},
+        TParseCase{"9223372036854775808", false, 0}, TParseCase{"-9223372036854775809", false, 0},
+        TParseCase{"$10000000000000000", false, 0}, TParseCase{"", false, 0}, TParseCase{"   ", false, 0},
+        TParseCase{"-", false, 0}, TParseCase{"+", false, 0}, TParseCase{"$", false, 0},
+        TParseCase{"0x", false, 0}, TParseCase{"%", false, 0}, TParseCase{"2 ", false, 0},
+        TParseCase{"1.5", false, 0}, TParseCase{"2MB", false, 0}, TParseCase{"%102", false, 0},
+        TParseCase{"&8", false, 0}, TParseCase{"12a", false, 0}, TParseCase{"+-1", false, 0},
+        TParseCase{"$-1", false, 0}, TParseCase{"1 2", false, 0}),
+    testsupport::NamedBy([](const TParseCase& c) { return testsupport::Words("TText", testsupport::CaseName(c.text)); }));
 
 TEST(StrToInt64Def, GivesTheDefaultForUnreadableText)
 {
@@ -71,18 +71,18 @@ TEST(IntToHex, PadsToTheGivenDigitsInUpperCase)
     EXPECT_EQ(rtl::IntToHex(0xABCDEFULL, 2), "ABCDEF");
 }
 
-struct NamePartsCase {
+struct TNamePartsCase {
     const char* name;
     const char* fileName;  // ExtractFileName
     const char* filePath;  // ExtractFilePath
     const char* fileDir;   // ExtractFileDir
 };
 
-class FileNameParts : public ::testing::TestWithParam<NamePartsCase> {};
+class TFileNameParts : public ::testing::TestWithParam<TNamePartsCase> {};
 
-TEST_P(FileNameParts, SplitAtTheLastSlashOnly)
+TEST_P(TFileNameParts, SplitAtTheLastSlashOnly)
 {
-    const NamePartsCase& c = GetParam();
+    const TNamePartsCase& c = GetParam();
     EXPECT_EQ(rtl::ExtractFileName(c.name), c.fileName);
     EXPECT_EQ(rtl::ExtractFilePath(c.name), c.filePath);
     EXPECT_EQ(rtl::ExtractFileDir(c.name), c.fileDir);
@@ -90,16 +90,16 @@ TEST_P(FileNameParts, SplitAtTheLastSlashOnly)
 
 // A backslash is a byte of the name like any other.
 INSTANTIATE_TEST_SUITE_P(
-    , FileNameParts,
-    ::testing::Values(NamePartsCase{"/data/film.avi", "film.avi", "/data/", "/data"},
-                      NamePartsCase{"film.avi", "film.avi", "", ""},
-                      NamePartsCase{"/data/", "", "/data/", "/data"},
-                      NamePartsCase{"/film.avi", "film.avi", "/", "/"},
-                      NamePartsCase{"dir\\film.avi", "dir\\film.avi", "", ""},
-                      NamePartsCase{"/data/a\\b.bin", "a\\b.bin", "/data/", "/data"},
-                      NamePartsCase{"/da\\ta/b\\", "b\\", "/da\\ta/", "/da\\ta"},
-                      NamePartsCase{"\\", "\\", "", ""}),
-    testsupport::NamedBy([](const NamePartsCase& c) { return std::string(c.name); }));
+    , TFileNameParts,
+    ::testing::Values(TNamePartsCase{"/data/film.avi", "film.avi", "/data/", "/data"},
+                      TNamePartsCase{"film.avi", "film.avi", "", ""},
+                      TNamePartsCase{"/data/", "", "/data/", "/data"},
+                      TNamePartsCase{"/film.avi", "film.avi", "/", "/"},
+                      TNamePartsCase{"dir\\film.avi", "dir\\film.avi", "", ""},
+                      TNamePartsCase{"/data/a\\b.bin", "a\\b.bin", "/data/", "/data"},
+                      TNamePartsCase{"/da\\ta/b\\", "b\\", "/da\\ta/", "/da\\ta"},
+                      TNamePartsCase{"\\", "\\", "", ""}),
+    testsupport::NamedBy([](const TNamePartsCase& c) { return std::string(c.name); }));
 
 TEST(NameLength, RefusesNamesLongerThan255Bytes)
 {
@@ -135,17 +135,17 @@ TEST(InOutError, MapsErrnoToItsShortText)
     EXPECT_EQ(rtl::EInOutError(rtl::ioReadPastEnd).Message(), "Read past end of file");
 }
 
-struct ShellCase {
+struct TShellCase {
     const char* command;
     bool exited;  // else ended by a signal
     int code;     // the exit status, or the signal
 };
 
-class RunShellTest : public ::testing::TestWithParam<ShellCase> {};
+class TRunShellTest : public ::testing::TestWithParam<TShellCase> {};
 
-TEST_P(RunShellTest, GivesTheShellsWaitStatus)
+TEST_P(TRunShellTest, GivesTheShellsWaitStatus)
 {
-    const ShellCase& c = GetParam();
+    const TShellCase& c = GetParam();
     const int status = rtl::RunShell(c.command);
     if (c.exited) {
         ASSERT_TRUE(WIFEXITED(status)) << c.command;
@@ -157,12 +157,12 @@ TEST_P(RunShellTest, GivesTheShellsWaitStatus)
     EXPECT_EQ(status == 0, c.exited && c.code == 0) << c.command;
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, RunShellTest,
-                         ::testing::Values(ShellCase{"exit 0", true, 0}, ShellCase{"exit 3", true, 3},
-                                           ShellCase{"kill -9 $$", false, 9},
+INSTANTIATE_TEST_SUITE_P(Commands, TRunShellTest,
+                         ::testing::Values(TShellCase{"exit 0", true, 0}, TShellCase{"exit 3", true, 3},
+                                           TShellCase{"kill -9 $$", false, 9},
                                            // The whole line reaches the shell as one command line.
-                                           ShellCase{"test \"a b\" = 'a b' && exit 5", true, 5}),
-                         testsupport::NamedBy([](const ShellCase& c) {
+                                           TShellCase{"test \"a b\" = 'a b' && exit 5", true, 5}),
+                         testsupport::NamedBy([](const TShellCase& c) {
                              return testsupport::Words(c.exited ? "Exit" : "Signal", c.code);
                          }));
 
@@ -174,38 +174,38 @@ TEST(RunShell, RunsInTheProgramsEnvironment)
     EXPECT_NE(rtl::RunShell("[ \"$TOLVANE_SHELL_TEST\" = here ]"), 0);
 }
 
-struct AddressCase {
+struct TAddressCase {
     const char* address;
     bool safe;
 };
 
-void PrintTo(const AddressCase& c, std::ostream* os)
+void PrintTo(const TAddressCase& c, std::ostream* os)
 {
     *os << '"' << c.address << '"';
 }
 
-class SafeAddressTest : public ::testing::TestWithParam<AddressCase> {};
+class TSafeAddressTest : public ::testing::TestWithParam<TAddressCase> {};
 
 // Anything that could change a shell command line, or be taken for an
 // option, is refused.
-TEST_P(SafeAddressTest, LetsOnlyPlainAddressesPass)
+TEST_P(TSafeAddressTest, LetsOnlyPlainAddressesPass)
 {
     EXPECT_EQ(rtl::SafeAddress(GetParam().address), GetParam().safe);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Addresses, SafeAddressTest,
-    ::testing::Values(AddressCase{"https://www.tolvane.example", true},
-                      AddressCase{"http://host-1.example:8080/path/page.html", true},
-                      AddressCase{"https://www.tolvane.example extra", false},
-                      AddressCase{"https://a.example;touch x", false}, AddressCase{"https://a.example&", false},
-                      AddressCase{"https://a.example|cat", false}, AddressCase{"$(id)", false},
-                      AddressCase{"`id`", false}, AddressCase{"https://a.example/?q=1", false},
-                      AddressCase{"https://a.example/'", false}, AddressCase{"https://a\"b", false},
-                      AddressCase{"https://a.example>out", false}, AddressCase{"https://a.example\nid", false},
-                      AddressCase{"", false}, AddressCase{"--new-window", false},
-                      AddressCase{"https://a.example/\xc3\xa9", false}),
-                         testsupport::NamedBy([](const AddressCase& c) { return std::string(c.address); }));
+    Addresses, TSafeAddressTest,
+    ::testing::Values(TAddressCase{"https://www.tolvane.example", true},
+                      TAddressCase{"http://host-1.example:8080/path/page.html", true},
+                      TAddressCase{"https://www.tolvane.example extra", false},
+                      TAddressCase{"https://a.example;touch x", false}, TAddressCase{"https://a.example&", false},
+                      TAddressCase{"https://a.example|cat", false}, TAddressCase{"$(id)", false},
+                      TAddressCase{"`id`", false}, TAddressCase{"https://a.example/?q=1", false},
+                      TAddressCase{"https://a.example/'", false}, TAddressCase{"https://a\"b", false},
+                      TAddressCase{"https://a.example>out", false}, TAddressCase{"https://a.example\nid", false},
+                      TAddressCase{"", false}, TAddressCase{"--new-window", false},
+                      TAddressCase{"https://a.example/\xc3\xa9", false}),
+                         testsupport::NamedBy([](const TAddressCase& c) { return std::string(c.address); }));
 
 // In a child that starts with the signal's default, so the test process
 // itself is never at risk.
