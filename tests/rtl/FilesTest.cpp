@@ -248,6 +248,17 @@ TEST(FileSystemHelpers, AnEntryIsItsFolderAndNameHoweverTheFolderIsSpelled)
     EXPECT_FALSE(rtl::GetEntryId(dir / "d/", none));
 }
 
+// The entries of the names in Dir, each of which must be there.
+std::vector<rtl::TEntryId> EntriesIn(const TTempDir& dir, std::initializer_list<const char*> names)
+{
+    std::vector<rtl::TEntryId> ids;
+    for (const char* n : names) {
+        ids.emplace_back();
+        EXPECT_TRUE(rtl::GetEntryId(dir / n, ids.back())) << n;
+    }
+    return ids;
+}
+
 TEST(FileSystemHelpers, ALinkChainListsEachLinkOnTheWayAndThenTheFile)
 {
     TTempDir dir;
@@ -258,14 +269,7 @@ TEST(FileSystemHelpers, ALinkChainListsEachLinkOnTheWayAndThenTheFile)
     ASSERT_EQ(::symlink("b", (dir / "a").c_str()), 0);
     ASSERT_EQ(::symlink("a", (dir / "b").c_str()), 0);
     ASSERT_EQ(::symlink("nowhere", (dir / "dangling").c_str()), 0);
-    auto entries = [&](std::initializer_list<const char*> names) {
-        std::vector<rtl::TEntryId> ids;
-        for (const char* n : names) {
-            ids.emplace_back();
-            EXPECT_TRUE(rtl::GetEntryId(dir / n, ids.back())) << n;
-        }
-        return ids;
-    };
+    auto entries = [&](std::initializer_list<const char*> names) { return EntriesIn(dir, names); };
     EXPECT_EQ(rtl::LinkChain(dir / "f"), entries({"f"}));
     EXPECT_EQ(rtl::LinkChain(dir / "absolute"), entries({"absolute", "d/relative", "f"}));
     EXPECT_EQ(rtl::LinkChain(dir / "dangling"), entries({"dangling"}));
@@ -283,14 +287,7 @@ TEST(FileSystemHelpers, AWriteChainEndsAtTheEntryThatAWriteWouldCreate)
     ASSERT_EQ(::symlink((dir / "dangling").c_str(), (dir / "further").c_str()), 0);
     ASSERT_EQ(::symlink("f", (dir / "link").c_str()), 0);
     ASSERT_EQ(::symlink("gone/f", (dir / "nofolder").c_str()), 0);
-    auto entries = [&](std::initializer_list<const char*> names) {
-        std::vector<rtl::TEntryId> ids;
-        for (const char* n : names) {
-            ids.emplace_back();
-            EXPECT_TRUE(rtl::GetEntryId(dir / n, ids.back())) << n;
-        }
-        return ids;
-    };
+    auto entries = [&](std::initializer_list<const char*> names) { return EntriesIn(dir, names); };
     EXPECT_EQ(rtl::WriteChain(dir / "further"), entries({"further", "dangling", "nowhere"}));
     EXPECT_EQ(rtl::WriteChain(dir / "missing"), entries({"missing"}));
     EXPECT_EQ(rtl::WriteChain(dir / "link"), rtl::LinkChain(dir / "link"));
