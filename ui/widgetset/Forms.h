@@ -148,6 +148,8 @@ private:
     void ApplyFrame(const QByteArray& description);
     void ApplyCaptions();
     void BindEvents(const TPublished& p);
+    // Runs the handler guarded on each click of o; false when o has no clicks.
+    bool BindClick(QObject* o, const TNotifyEvent& handler);
     [[noreturn]] void Fail(const std::string& what) const;
     void MoveClientTo(QPoint origin);
 
