@@ -402,28 +402,31 @@ void TForm::ApplyCaptions()
 void TForm::BindEvents(const TPublished& p)
 {
     using THandler = TPublished::THandler;
-    // The events a description may name: the window's own, which set a
-    // handler field, and a component's click.
+    // The events a description may name: the window's own, each kept in a
+    // field of the window, and a component's click.
     struct TEventKind {
         const char* Event;
         bool OfWindow;
-        bool CloseQuery;  // the handler takes (bool& CanClose)
-        // False when the object has no such event.
-        bool (*Bind)(TForm& form, QObject* o, const THandler& h);
+        TNotifyEvent TForm::*Notify = nullptr;
+        TCloseQueryEvent TForm::*CloseQuery = nullptr;  // the handler takes (bool& CanClose)
     };
     static const TEventKind kinds[] = {
-        {"OnCreate", true, false,
-         [](TForm& f, QObject*, const THandler& h) { f.FOnCreate = h.Notify; return true; }},
-        {"OnShow", true, false,
-         [](TForm& f, QObject*, const THandler& h) { f.FOnShow = h.Notify; return true; }},
-        {"OnDeactivate", true, false,
-         [](TForm& f, QObject*, const THandler& h) { f.FOnDeactivate = h.Notify; return true; }},
-        {"OnClose", true, false,
-         [](TForm& f, QObject*, const THandler& h) { f.FOnClose = h.Notify; return true; }},
-        {"OnCloseQuery", true, true,
-         [](TForm& f, QObject*, const THandler& h) { f.FOnCloseQuery = h.CloseQuery; return true; }},
-        {"OnClick", false, false,
-         [](TForm& f, QObject* o, const THandler& h) { return f.BindClick(o, h.Notify); }},
+        {"OnCreate", true, &TForm::FOnCreate},
+        {"OnShow", true, &TForm::FOnShow},
+        {"OnDeactivate", true, &TForm::FOnDeactivate},
+        {"OnClose", true, &TForm::FOnClose},
+        {"OnCloseQuery", true, nullptr, &TForm::FOnCloseQuery},
+        {"OnClick", false},  // connected by BindClick
+    };
+    // False when the object has no such event.
+    const auto bind = [this](const TEventKind& kind, QObject* o, const THandler& h) {
+        if (kind.CloseQuery)
+            this->*kind.CloseQuery = h.CloseQuery;
+        else if (kind.Notify)
+            this->*kind.Notify = h.Notify;
+        else
+            return BindClick(o, h.Notify);
+        return true;
     };
 
     std::vector<QObject*> objects{this};
@@ -450,7 +453,7 @@ void TForm::BindEvents(const TPublished& p)
             const bool known = kind != std::end(kinds);
             if (known && kind->CloseQuery ? !h.CloseQuery : !h.Notify)
                 Fail("the handler " + handler + " does not fit the event " + where);
-            if (!known || !kind->Bind(*this, o, h))
+            if (!known || !bind(*kind, o, h))
                 Fail((o == this ? std::string("a window") : NameOf(o)) + " has no event " + event);
         }
     }
