@@ -14,8 +14,8 @@ public:
     TComponent& operator=(const TComponent&) = delete;
 
     TComponent* Owner() const { return FOwner; }
+    // How many components it owns now; only the tests read it.
     int ComponentCount() const { return static_cast<int>(FComponents.size()); }
-    TComponent* Components(int index) const { return FComponents.at(static_cast<std::size_t>(index)); }
 
 private:
     void InsertComponent(TComponent* c);

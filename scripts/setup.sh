@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing; safe to run again.
 #   setup.sh        what building and running the program needs
-#   setup.sh test   that, and the tools of the tests, sanitizers, fuzzing and
-#                   benchmarks, with the X server and window manager of the
-#                   desktop tests
+#   setup.sh test   that, and the tools of the tests, sanitizers, fuzzing,
+#                   benchmarks and the format check, with the X server and
+#                   window manager of the desktop tests
 set -euo pipefail
 
 packages=(cmake ninja-build g++ qt6-base-dev qt6-tools-dev libqt6opengl6-dev libgl-dev libx11-dev libxcb1-dev)
 case "${1:-run}" in
   run) ;;
   test)
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev clang-format
                xvfb xauth openbox xfwm4 fluxbox xdotool wmctrl
                coreutils diffutils python3) ;;
   *) echo "usage: $0 [run|test]" >&2; exit 2 ;;

@@ -31,5 +31,5 @@ void TFormAbout::DeclarePublished(TPublished& p)
 
 void TFormAbout::FormCreate()
 {
-    LabelVersion->SetCaption(QStringLiteral("Version 3.1"));
+    LabelVersion->SetCaption(QStringLiteral("Version " TOLVANE_VERSION));
 }

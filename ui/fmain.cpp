@@ -52,8 +52,8 @@ void TFormMain::FormCreate()
     Application->OnException = [this](QObject* Sender, const std::exception& E) {
         ApplicationException(Sender, E);
     };
-    SetCaption(QStringLiteral("Tolvane 3.1 - for Linux"));
-    Application->Title = QStringLiteral("Tolvane 3.1");
+    SetCaption(QStringLiteral("Tolvane " TOLVANE_VERSION " - for Linux"));
+    Application->Title = QStringLiteral("Tolvane " TOLVANE_VERSION);
 }
 
 void TFormMain::FormShow()

@@ -194,6 +194,7 @@ void TFormProgress::CancelRun()
 
 void TFormProgress::FormDeactivate()
 {
+    // Kept as designed; a no-op here: the window manager keeps this window above (AboveTheProgram).
     if (Visible())
         Application->BringToFront();
 }

@@ -41,6 +41,7 @@ public:
     void SetStatus(const QString& text);
     void ShowPausedState();
     void ShowRunningState();
+    // Kept as designed, though nothing but the tests calls these four.
     long double GetProgress() const;
     int GetMax() const;
     void SetMax(int value);

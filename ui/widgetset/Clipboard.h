@@ -5,6 +5,7 @@
 
 class TClipboard {
 public:
+    // The program only writes the clipboard; the tests read it back.
     QString AsText() const;
     void SetAsText(const QString& text);
 };

@@ -47,12 +47,13 @@ public:
     void SetFontHeight(int value);
     QColor FontColor() const;
     void SetFontColor(const QColor& color);
-    // Font size in points.
+    // Font size in points (the windows set it; only the tests read it).
     int FontSize() const { return font().pointSize(); }
     void SetFontSize(int points);
     // Fits the label to its text when AutoSize is on.
     void AdjustSize();
-    // The lines the label shows its caption in, at its present width.
+    // The lines the label shows its caption in, at its present width; only
+    // the tests read them (boxes wrap with WrapText).
     QStringList Lines() const;
     // The lines of Text in Metrics' font within Width pixels, broken as above.
     static QStringList WrapText(const QString& Text, const QFontMetrics& Metrics, int Width);
@@ -104,6 +105,7 @@ class TComboBox : public QComboBox {
 public:
     explicit TComboBox(QWidget* parent = nullptr);
     int ItemIndex() const;
+    // Only the tests set it; the user picks an item.
     void SetItemIndex(int index);
     QString Text() const { return currentText(); }
     void SetText(const QString& value);

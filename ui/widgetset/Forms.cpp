@@ -401,6 +401,34 @@ void TForm::ApplyCaptions()
 
 void TForm::BindEvents(const TPublished& p)
 {
+    using THandler = TPublished::THandler;
+    // The events a description may name: the window's own, each kept in a
+    // field of the window, and a component's click.
+    struct TEventKind {
+        const char* Event;
+        bool OfWindow;
+        TNotifyEvent TForm::*Notify = nullptr;
+        TCloseQueryEvent TForm::*CloseQuery = nullptr;  // the handler takes (bool& CanClose)
+    };
+    static const TEventKind kinds[] = {
+        {"OnCreate", true, &TForm::FOnCreate},
+        {"OnShow", true, &TForm::FOnShow},
+        {"OnDeactivate", true, &TForm::FOnDeactivate},
+        {"OnClose", true, &TForm::FOnClose},
+        {"OnCloseQuery", true, nullptr, &TForm::FOnCloseQuery},
+        {"OnClick", false},  // connected by BindClick
+    };
+    // False when the object has no such event.
+    const auto bind = [this](const TEventKind& kind, QObject* o, const THandler& h) {
+        if (kind.CloseQuery)
+            this->*kind.CloseQuery = h.CloseQuery;
+        else if (kind.Notify)
+            this->*kind.Notify = h.Notify;
+        else
+            return BindClick(o, h.Notify);
+        return true;
+    };
+
     std::vector<QObject*> objects{this};
     for (QObject* o : findChildren<QObject*>())
         objects.push_back(o);
@@ -418,40 +446,31 @@ void TForm::BindEvents(const TPublished& p)
             if (found == p.FMethods.end())
                 Fail("the description names the handler " + handler + " for " + where +
                      ", which the window does not have");
-            const TPublished::THandler& h = found->second;
-            const bool wantsCloseQuery = o == this && event == "OnCloseQuery";
-            if (wantsCloseQuery ? !h.CloseQuery : !h.Notify)
+            const THandler& h = found->second;
+            const auto kind = std::find_if(std::begin(kinds), std::end(kinds), [&](const TEventKind& k) {
+                return k.Event == event && k.OfWindow == (o == this);
+            });
+            const bool known = kind != std::end(kinds);
+            if (known && kind->CloseQuery ? !h.CloseQuery : !h.Notify)
                 Fail("the handler " + handler + " does not fit the event " + where);
-
-            if (o == this) {
-                if (event == "OnCreate")
-                    FOnCreate = h.Notify;
-                else if (event == "OnShow")
-                    FOnShow = h.Notify;
-                else if (event == "OnDeactivate")
-                    FOnDeactivate = h.Notify;
-                else if (event == "OnClose")
-                    FOnClose = h.Notify;
-                else if (event == "OnCloseQuery")
-                    FOnCloseQuery = h.CloseQuery;
-                else
-                    Fail("a window has no event " + event);
-                continue;
-            }
-            if (event != "OnClick")
-                Fail(NameOf(o) + " has no event " + event);
-            const TNotifyEvent run = h.Notify;
-            auto guarded = [o, run] { RunGuarded(o, run); };
-            if (auto* b = qobject_cast<QAbstractButton*>(o))
-                connect(b, &QAbstractButton::clicked, this, guarded);
-            else if (auto* l = qobject_cast<TLabel*>(o))
-                connect(l, &TLabel::Clicked, this, guarded);
-            else if (auto* i = qobject_cast<TImage*>(o))
-                connect(i, &TImage::Clicked, this, guarded);
-            else
-                Fail(NameOf(o) + " has no event " + event);
+            if (!known || !bind(*kind, o, h))
+                Fail((o == this ? std::string("a window") : NameOf(o)) + " has no event " + event);
         }
     }
+}
+
+bool TForm::BindClick(QObject* o, const TNotifyEvent& handler)
+{
+    auto guarded = [o, handler] { RunGuarded(o, handler); };
+    if (auto* b = qobject_cast<QAbstractButton*>(o))
+        connect(b, &QAbstractButton::clicked, this, guarded);
+    else if (auto* l = qobject_cast<TLabel*>(o))
+        connect(l, &TLabel::Clicked, this, guarded);
+    else if (auto* i = qobject_cast<TImage*>(o))
+        connect(i, &TImage::Clicked, this, guarded);
+    else
+        return false;
+    return true;
 }
 
 void TForm::DoCreate()

@@ -103,6 +103,7 @@ public:
     void SetLeft(int value) { MoveClientTo(QPoint(value, Top())); }
     void SetTop(int value) { MoveClientTo(QPoint(Left(), value)); }
     // Size of the area inside the frame. A dialog frame keeps it fixed.
+    // The windows set the height; only the tests read it.
     int ClientWidth() const { return width(); }
     int ClientHeight() const { return height(); }
     void SetClientWidth(int value);
@@ -111,6 +112,7 @@ public:
     void SetCaption(const QString& value) { setWindowTitle(value); }
     bool Visible() const { return isVisible(); }
     // True for the bsDialog border style: fixed size, only a close button.
+    // Only the tests read it.
     bool DialogFrame() const { return FDialogFrame; }
     // The control that has the focus when the window is shown.
     QWidget* ActiveControl() const { return FActiveControl; }
@@ -148,6 +150,8 @@ private:
     void ApplyFrame(const QByteArray& description);
     void ApplyCaptions();
     void BindEvents(const TPublished& p);
+    // Runs the handler guarded on each click of o; false when o has no clicks.
+    bool BindClick(QObject* o, const TNotifyEvent& handler);
     [[noreturn]] void Fail(const std::string& what) const;
     void MoveClientTo(QPoint origin);
 
