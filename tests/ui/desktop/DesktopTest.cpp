@@ -96,6 +96,25 @@ std::function<bool()> TDesktopTest::Settled(QWidget* W)
     };
 }
 
+std::function<bool()> TDesktopTest::StackingSettled()
+{
+    struct TWatch {
+        std::vector<xcb_window_t> Last;
+        Clock::time_point Since;
+    };
+    auto watch = std::make_shared<TWatch>();
+    watch->Since = Clock::now();
+    return [watch] {
+        std::vector<xcb_window_t> now = X().Stacking();
+        if (now != watch->Last) {
+            watch->Last = std::move(now);
+            watch->Since = Clock::now();
+            return false;
+        }
+        return Clock::now() - watch->Since >= kSettleTime;
+    };
+}
+
 void TDesktopTest::WaitSettled(QWidget* W)
 {
     EXPECT_TRUE(WaitUntil(Settled(W))) << W->objectName().toStdString() << " was not placed on the screen: "

@@ -41,6 +41,9 @@ protected:
     // A condition that holds once W is shown where it stays: viewable, framed
     // by the window manager when there is one, and unmoved for a while.
     static std::function<bool()> Settled(QWidget* W);
+    // A condition that holds once the stacking of the screen's windows has
+    // stayed unchanged for a while: the window manager has done restacking.
+    static std::function<bool()> StackingSettled();
     // Waits until W is Settled; fails the test when it does not settle.
     static void WaitSettled(QWidget* W);
 
