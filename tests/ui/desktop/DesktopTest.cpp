@@ -151,7 +151,7 @@ QStringList TDesktopTest::ScreenPoint(QWidget* W)
     return {QString::number(p.x()), QString::number(p.y())};
 }
 
-QStringList TDesktopTest::FreePoint(QWidget* W)
+QStringList TDesktopTest::FreePoint(QWidget* W, QWidget* Avoid)
 {
     const std::vector<xcb_window_t> stack = X().Stacking();
     const auto self = std::find(stack.begin(), stack.end(), X().TopLevel(Id(W)));
@@ -160,6 +160,8 @@ QStringList TDesktopTest::FreePoint(QWidget* W)
     for (auto it = self == stack.end() ? self : self + 1; it != stack.end(); ++it)
         if (X().Viewable(*it))
             above.push_back(X().ClientRect(*it).adjusted(-8, -8, 8, 8));
+    if (Avoid)
+        above.push_back(X().ClientRect(X().TopLevel(Id(Avoid))).adjusted(-8, -8, 8, 8));
     const QRect client = X().ClientRect(Id(W));
     for (int y = 8; y < client.height() - 8; y += 6) {
         for (int x = 8; x < client.width() - 8; x += 6) {

@@ -54,8 +54,8 @@ protected:
     // Where the middle of W lies on the screen, for xdotool.
     static QStringList ScreenPoint(QWidget* W);
     // A point of W's own background (no control there) that no other window
-    // covers, for xdotool.
-    static QStringList FreePoint(QWidget* W);
+    // covers, and outside Avoid wherever that is stacked, for xdotool.
+    static QStringList FreePoint(QWidget* W, QWidget* Avoid = nullptr);
     // Clicks the middle of W with the real mouse; returns at once, while
     // xdotool runs.
     void ClickLater(QWidget* W);

@@ -84,7 +84,12 @@ TEST_P(TProgressStackingTest, AClickedWindowKeepsTheKeyboardAndTheProgressWindow
     });
     steps.Then(
         "the run is paused or goes on", [&] { return TolvaneEngine->Paused == paused; },
-        [&] { click = StartXdotool(QStringList{"mousemove"} + FreePoint(clicked) + QStringList{"click", "1"}); });
+        [&] {
+            // Clear of the progress window wherever it is stacked now: the
+            // window manager may yet raise it over the point.
+            click = StartXdotool(QStringList{"mousemove"} + FreePoint(clicked, FormProgress) +
+                                 QStringList{"click", "1"});
+        });
     steps.Then(
         "the clicked window has the keyboard",
         [&] { return click->state() == QProcess::NotRunning && QApplication::activeWindow() == clicked; },
