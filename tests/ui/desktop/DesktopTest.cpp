@@ -147,7 +147,9 @@ void TDesktopTest::Xdotool(const QStringList& Args)
 
 QStringList TDesktopTest::ScreenPoint(QWidget* W)
 {
-    const QPoint p = ClientOrigin(W->window()) + W->mapTo(W->window(), W->rect().center());
+    // Qt's pixels are the server's at Qt's scale.
+    const QPoint inside = W->mapTo(W->window(), W->rect().center()) * W->devicePixelRatioF();
+    const QPoint p = ClientOrigin(W->window()) + inside;
     return {QString::number(p.x()), QString::number(p.y())};
 }
 
@@ -166,7 +168,7 @@ QStringList TDesktopTest::FreePoint(QWidget* W, QWidget* Avoid)
     for (int y = 8; y < client.height() - 8; y += 6) {
         for (int x = 8; x < client.width() - 8; x += 6) {
             const QPoint p = client.topLeft() + QPoint(x, y);
-            if (W->childAt(x, y) ||
+            if (W->childAt(QPoint(x, y) / W->devicePixelRatioF()) ||
                 std::any_of(above.begin(), above.end(), [&](const QRect& r) { return r.contains(p); }))
                 continue;
             return {QString::number(p.x()), QString::number(p.y())};
