@@ -195,7 +195,7 @@ TEST_F(TBoxTest, ABoxIsCentredOnTheWindowItSpeaksForAndStaysAboveIt)
                 EXPECT_LE(std::abs(offCentre.y()), 12) << offCentre.y();
                 // The user clicks into the split window; the box stays above it.
                 Xdotool(QStringList{"mousemove"} + ScreenPoint(FormSplit->LabelTitle) + QStringList{"click", "1"});
-                Pause(300);
+                EXPECT_TRUE(WaitUntil(StackingSettled())) << "the window manager kept restacking";
                 EXPECT_TRUE(Above(box, FormSplit));
                 Screenshot("box-centred");
             });
