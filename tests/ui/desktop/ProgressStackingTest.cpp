@@ -82,8 +82,11 @@ TEST_P(TProgressStackingTest, AClickedWindowKeepsTheKeyboardAndTheProgressWindow
         if (paused)
             QTimer::singleShot(0, [] { FormProgress->ButtonPause->Click(); });
     });
+    // The user clicks once the window manager has done with the pause's
+    // restacking, if any, where the point to click stays clear.
     steps.Then(
-        "the run is paused or goes on", [&] { return TolvaneEngine->Paused == paused; },
+        "the run is paused or goes on",
+        [&, settled = StackingSettled()] { return TolvaneEngine->Paused == paused && settled(); },
         [&] {
             // Clear of the progress window wherever it is stacked now: the
             // window manager may yet raise it over the point.
