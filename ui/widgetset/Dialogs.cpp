@@ -169,7 +169,6 @@ private:
     bool FFitting = false;
 };
 
-
 // A box as a screen reader reads it: its caption, then its text once, from
 // the label that shows it.
 QAccessibleInterface* BoxAccessible(const QString& className, QObject* object)
