@@ -9,7 +9,7 @@
 #include "rtl/SysUtils.h"
 
 TTolvane* TolvaneEngine = nullptr;
-std::function<void()> TTolvane::ProcessMessages;
+std::function<void(unsigned)> TTolvane::WaitForMessages;
 
 TTolvane::TTolvane()
 {
@@ -50,10 +50,13 @@ void TTolvane::DoProgress(const std::string& lStatusCaption, long double lprogre
 
 void TTolvane::WaitWhilePaused()
 {
+    // Each event is handled as it comes (a sleep between passes would hold
+    // every one back), and the flags are looked at after each.
     while (Paused && !Cancelled) {
-        rtl::Sleep(100);
-        if (ProcessMessages)
-            ProcessMessages();
+        if (WaitForMessages)
+            WaitForMessages(kPauseLookMs);
+        else
+            rtl::Sleep(kPauseLookMs);
     }
 }
 

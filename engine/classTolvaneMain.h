@@ -44,9 +44,14 @@ public:
     bool Paused = false;
     TShowProgress OnProgress;
 
-    // Processes pending GUI events; the windows install it at start-up. Unset,
-    // the pause loop only sleeps.
-    static std::function<void()> ProcessMessages;
+    // Handles the windows' events as they come, returning after the first
+    // that were handled or once Milliseconds have passed, whichever is
+    // first; the windows install it at start-up. Unset, the pause loop only
+    // sleeps.
+    static std::function<void(unsigned Milliseconds)> WaitForMessages;
+    // The longest time the pause loop goes without looking at Paused and
+    // Cancelled.
+    static constexpr unsigned kPauseLookMs = 100;
 
     // Marks a run as active for its lifetime. A second run while one is active
     // is refused with an exception, before it changes anything.

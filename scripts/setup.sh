@@ -10,8 +10,10 @@ packages=(cmake ninja-build g++ qt6-base-dev qt6-tools-dev libqt6opengl6-dev lib
 case "${1:-run}" in
   run) ;;
   test)
+    # marco reads the mouse settings of MATE's settings daemon, whose
+    # schemas come with mate-settings-daemon-common.
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev clang-format
-               xvfb xauth openbox xfwm4 fluxbox xdotool wmctrl
+               xvfb xauth openbox xfwm4 fluxbox jwm marco mate-settings-daemon-common xdotool wmctrl
                coreutils diffutils python3) ;;
   *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
 esac

@@ -7,6 +7,7 @@
 #include "ui/widgetset/Dialogs.h"
 #include "ui/widgetset/Resources.h"
 #include "ui/widgetset/Text.h"
+#include "ui/widgetset/WindowManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -197,6 +198,24 @@ void TFormProgress::FormDeactivate()
     // Kept as designed; a no-op here: the window manager keeps this window above (AboveTheProgram).
     if (Visible())
         Application->BringToFront();
+}
+
+void TFormProgress::setVisible(bool visible)
+{
+    // Placed anew at each showing, as the secondary windows are: some window
+    // managers put a withdrawn window back where its frame was, so that
+    // each run would show it a frame's width further up and left, and Qt,
+    // which does not see that move, would not move it back. Read from
+    // the server before it hides, where it is even when the window
+    // manager's report of a move is still on its way.
+    if (!visible && isVisible()) {
+        FPlace = ScreenClientRect(this).topLeft();
+    } else if (visible && !isVisible() && FPlace) {
+        SetLeft(FPlace->x());
+        SetTop(FPlace->y());
+        MoveWithdrawnTo(this, *FPlace);
+    }
+    TForm::setVisible(visible);
 }
 
 bool TFormProgress::CloseQuery()

@@ -6,6 +6,8 @@
 #include "ui/widgetset/Controls.h"
 #include "ui/widgetset/Forms.h"
 
+#include <QPoint>
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -57,6 +59,8 @@ protected:
     // Closing by the title bar only hides the window; while a run is paused
     // it stays, so that Resume and Cancel can still be reached.
     bool CloseQuery() override;
+    // Hidden, it keeps its place, and it shows there again.
+    void setVisible(bool visible) override;
 
 private:
     std::chrono::steady_clock::time_point FLastEvents;
@@ -64,6 +68,7 @@ private:
     int FReportsSinceClock = 0;
     int FClockStride = 1;  // reports between two looks at the clock
     std::optional<std::string> FLastStatus;  // as the last report passed it
+    std::optional<QPoint> FPlace;            // the client area's origin when it was last hidden
     // The fractions that surely show the percentage the bar shows now.
     long double FSamePercentFrom = 1;
     long double FSamePercentTo = 0;

@@ -15,10 +15,13 @@ void StartUp()
 {
     Application_Initialize();
     classTolvaneMain_Initialize();
-    // The pause loop handles the windows' events through this hook.
-    TTolvane::ProcessMessages = [] {
+    // The pause loop handles the windows' events through this hook, and
+    // keeps the progress window in front meanwhile as its reports do.
+    TTolvane::WaitForMessages = [](unsigned Milliseconds) {
+        if (FormProgress)
+            FormProgress->KeepInFront();
         if (Application)
-            Application->ProcessMessages();
+            Application->WaitForMessages(Milliseconds);
     };
     fprogress_Initialize();
     fsplit_Initialize();
@@ -43,6 +46,6 @@ void StartUp()
 void ShutDown()
 {
     classTolvaneMain_Finalize();
-    TTolvane::ProcessMessages = nullptr;
+    TTolvane::WaitForMessages = nullptr;
     Application_Finalize();
 }

@@ -16,9 +16,9 @@ namespace {
 
 using testsupport::TTestClock;
 
-struct TProcessMessagesHook {
-    explicit TProcessMessagesHook(std::function<void()> f) { TTolvane::ProcessMessages = std::move(f); }
-    ~TProcessMessagesHook() { TTolvane::ProcessMessages = nullptr; }
+struct TWaitForMessagesHook {
+    explicit TWaitForMessagesHook(std::function<void(unsigned)> f) { TTolvane::WaitForMessages = std::move(f); }
+    ~TWaitForMessagesHook() { TTolvane::WaitForMessages = nullptr; }
 };
 
 TEST(EngineLifetime, InitialisationCreatesTheEngineAndFinalisationClearsIt)
@@ -94,7 +94,7 @@ TEST_P(TWaitWhilePausedReturnsAtOnce, WithoutSleepingOrProcessingEvents)
     engine.Cancelled = GetParam().cancelled;
     TTestClock clock;
     int calls = 0;
-    TProcessMessagesHook hook([&] { ++calls; });
+    TWaitForMessagesHook hook([&](unsigned) { ++calls; });
     engine.WaitWhilePaused();
     EXPECT_TRUE(clock.Sleeps.empty());
     EXPECT_EQ(calls, 0);
@@ -108,22 +108,41 @@ INSTANTIATE_TEST_SUITE_P(Flags, TWaitWhilePausedReturnsAtOnce,
                                                        c.cancelled ? "Cancelled" : "NotCancelled");
                          }));
 
-TEST(WaitWhilePaused, HoldsUntilResumedFromTheEventProcessing)
+TEST(WaitWhilePaused, HoldsUntilResumedFromTheEventHandling)
 {
     TTolvane engine;
     engine.Paused = true;
     TTestClock clock;
-    std::vector<std::size_t> sleptBeforePass;
-    TProcessMessagesHook hook([&] {
-        sleptBeforePass.push_back(clock.Sleeps.size());
-        if (sleptBeforePass.size() == 3)
+    std::vector<unsigned> bounds;
+    TWaitForMessagesHook hook([&](unsigned ms) {
+        bounds.push_back(ms);
+        if (bounds.size() == 3)
             engine.Paused = false;  // the Resume click
     });
     engine.WaitWhilePaused();
-    // One 100 ms sleep before each pass.
-    EXPECT_EQ(sleptBeforePass, (std::vector<std::size_t>{1, 2, 3}));
-    EXPECT_EQ(clock.Sleeps, (std::vector<unsigned>{100, 100, 100}));
-    EXPECT_TRUE(engine.Paused == false);
+    // It waits for the events themselves, never sleeps, and looks at the
+    // flags at least every 100 ms.
+    EXPECT_EQ(bounds, (std::vector<unsigned>{100, 100, 100}));
+    EXPECT_TRUE(clock.Sleeps.empty());
+    EXPECT_FALSE(engine.Paused);
+}
+
+TEST(WaitWhilePaused, WithoutTheWindowsItSleeps100MsBetweenLooks)
+{
+    TTolvane engine;
+    engine.Paused = true;
+    struct TResumingClock : TTestClock {
+        TTolvane* Engine = nullptr;
+        void Sleep(unsigned ms) override
+        {
+            TTestClock::Sleep(ms);
+            if (Sleeps.size() == 2)
+                Engine->Paused = false;
+        }
+    } clock;
+    clock.Engine = &engine;
+    engine.WaitWhilePaused();
+    EXPECT_EQ(clock.Sleeps, (std::vector<unsigned>{100, 100}));
 }
 
 TEST(WaitWhilePaused, EndsWhenCancelledWhilePaused)
@@ -131,7 +150,7 @@ TEST(WaitWhilePaused, EndsWhenCancelledWhilePaused)
     TTolvane engine;
     engine.Paused = true;
     int calls = 0;
-    TProcessMessagesHook hook([&] {
+    TWaitForMessagesHook hook([&](unsigned) {
         ++calls;
         engine.Cancelled = true;  // a confirmed Cancel leaves Paused as the handler sets it
     });

@@ -1,6 +1,7 @@
 // What a screen reader learns of the windows through Qt's accessibility
 // interface: every field's name from the caption beside it, the relation of
-// a label to its field, and each window's role.
+// a label to its field, each window's role, and every control of a window
+// or box named once.
 
 #include "tests/ui/support/WindowTest.h"
 #include "ui/fabout.h"
@@ -12,10 +13,16 @@
 #include "ui/fsplit.h"
 #include "ui/widgetset/Controls.h"
 
+#include "ui/widgetset/Dialogs.h"
+
 #include <QAccessible>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -178,5 +185,145 @@ const TWindowRole kWindowRoles[] = {
 
 INSTANTIATE_TEST_SUITE_P(Windows, TWindowRoleTest, testing::ValuesIn(kWindowRoles),
                          [](const auto& info) { return std::string(info.param.Case); });
+
+// ---- The tree a screen reader walks ----
+
+// What a reader meets in a window: every node's role, name and value, in
+// the order of the walk. The parts of a list (its items, its typing field)
+// belong to the list, which names them.
+struct TNode {
+    bool Caption;  // it stands for another control, and says its name
+    QAccessible::Role Role;
+    QString Name;
+    QString Value;
+    std::string Path;
+};
+
+void Walk(QAccessibleInterface* Node, const std::string& Path, std::vector<TNode>& Nodes)
+{
+    auto* widget = qobject_cast<QWidget*>(Node->object());
+    Nodes.push_back({widget && LabelledControl(widget), Node->role(), Node->text(QAccessible::Name), Node->text(QAccessible::Value), Path});
+    if (Node->role() == QAccessible::ComboBox)
+        return;
+    for (int i = 0; i < Node->childCount(); ++i) {
+        QAccessibleInterface* child = Node->child(i);
+        ASSERT_NE(child, nullptr) << Path << " child " << i;
+        ASSERT_EQ(Node->indexOfChild(child), i) << Path;
+        const QString name = child->object() ? child->object()->objectName() : QString();
+        Walk(child, Path + "/" + (name.isEmpty() ? std::to_string(i) : name.toStdString()), Nodes);
+    }
+}
+
+std::vector<TNode> TreeOf(QObject* Window)
+{
+    std::vector<TNode> nodes;
+    Walk(Accessible(Window), Window->objectName().toStdString(), nodes);
+    return nodes;
+}
+
+// The controls a reader stops at, which must say what they are.
+bool IsControl(QAccessible::Role Role)
+{
+    switch (Role) {
+    case QAccessible::PushButton:
+    case QAccessible::EditableText:
+    case QAccessible::StaticText:
+    case QAccessible::ComboBox:
+    case QAccessible::ProgressBar:
+    case QAccessible::Graphic:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Every control has a name and no name is said twice, the window's own
+// among them. A caption says what the control it stands for is named
+// after: it and that control are one.
+void ExpectEachNamedOnce(const std::vector<TNode>& Nodes, const std::vector<std::string>& Unnamed = {})
+{
+    std::map<QString, std::vector<std::string>> said;
+    for (const TNode& n : Nodes) {
+        const bool mayGoUnnamed = std::find(Unnamed.begin(), Unnamed.end(), n.Path) != Unnamed.end();
+        if (IsControl(n.Role) && !mayGoUnnamed) {
+            EXPECT_FALSE(n.Name.isEmpty()) << n.Path << " has no name";
+        }
+        if (!n.Name.isEmpty() && !n.Caption)
+            said[n.Name].push_back(n.Path);
+    }
+    for (const auto& [name, where] : said)
+        EXPECT_EQ(where.size(), 1u) << "\"" << name.toStdString() << "\" is said by " << where.front() << " and "
+                                    << where.back();
+}
+
+QString NameOf(const std::vector<TNode>& Nodes, const std::string& Path)
+{
+    for (const TNode& n : Nodes)
+        if (n.Path == Path)
+            return n.Name;
+    ADD_FAILURE() << "no node " << Path;
+    return QString();
+}
+
+class TWindowTreeTest : public TWindowRoleTest {};
+
+TEST_P(TWindowTreeTest, EveryControlIsNamedOnce)
+{
+    TForm* window = GetParam().Window();
+    window->Show();
+    if (window == FormProgress)
+        FormProgress->ShowProgress("", 0);
+    ExpectEachNamedOnce(TreeOf(window));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, TWindowTreeTest, testing::ValuesIn(kWindowRoles),
+                         [](const auto& info) { return std::string(info.param.Case); });
+
+// The controls that showed their value, or nothing, or were missing.
+TEST_F(TProgramTest, TheUnitsListTheProgressBarAndTheLogoSayWhatTheyAre)
+{
+    const std::vector<TNode> split = TreeOf(FormSplit);
+    EXPECT_EQ(NameOf(split, "FormSplit/ComboUnits"), QString("Split file size units"));
+    const auto units = std::find_if(split.begin(), split.end(), [](const TNode& n) { return n.Path == "FormSplit/ComboUnits"; });
+    ASSERT_NE(units, split.end());
+    EXPECT_EQ(units->Value, QString("Megabytes"));
+    EXPECT_EQ(units->Role, QAccessible::ComboBox);
+    EXPECT_EQ(NameOf(TreeOf(FormProgress), "FormProgress/ProgressBar"), QString("Progress"));
+    EXPECT_EQ(NameOf(TreeOf(FormMain), "FormMain/ImageLogoQuillory"), QString("Quillory logo"));
+    EXPECT_EQ(NameOf(TreeOf(FormAbout), "FormAbout/ImageLogoQuillory"), QString("Quillory logo"));
+}
+
+// A real box, as the program shows it: its caption, then its text once.
+TEST_F(TProgramTest, ABoxSaysItsTextOnce)
+{
+    TDialogs* scripted = SetDialogs(nullptr);
+    FormMain->Show();
+    const QString text = "Are you sure you want to cancel the operation?";
+    std::vector<TNode> nodes;
+    QTimer reader;
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        reader.stop();
+        nodes = TreeOf(box);
+        box->button(QMessageBox::No)->click();
+    });
+    reader.start(10);
+    EXPECT_EQ(MessageDlg(text, mtConfirmation, TMsgButtons::YesNo), mrNo);
+    SetDialogs(scripted);
+    ASSERT_FALSE(nodes.empty());
+    EXPECT_EQ(nodes.front().Name, QString("Confirmation"));
+    int saying = 0;
+    for (const TNode& n : nodes)
+        saying += (n.Name == text) + (n.Value == text);
+    EXPECT_EQ(saying, 1) << "the text is said " << saying << " times";
+    // The box's icon says nothing a reader needs: its kind is in the caption.
+    std::vector<std::string> icons;
+    for (const TNode& n : nodes)
+        if (n.Role == QAccessible::Graphic)
+            icons.push_back(n.Path);
+    ExpectEachNamedOnce(nodes, icons);
+}
 
 }  // namespace

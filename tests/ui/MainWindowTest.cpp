@@ -389,7 +389,7 @@ TEST_F(TMainWindowTest, ShutDownFreesTheEngineFirstThenTheWindows)
     EXPECT_EQ(FormMain, nullptr);
     EXPECT_EQ(FormProgress, nullptr);
     EXPECT_EQ(Application, nullptr);
-    EXPECT_FALSE(static_cast<bool>(TTolvane::ProcessMessages));
+    EXPECT_FALSE(static_cast<bool>(TTolvane::WaitForMessages));
 }
 
 }  // namespace

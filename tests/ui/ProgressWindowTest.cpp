@@ -316,6 +316,39 @@ TEST_F(TProgressTest, WhilePausedItStaysReachable)
     EXPECT_FALSE(FormProgress->Visible());
 }
 
+// The pause loop waits for the events themselves: each is handled as it
+// comes, and no sleep holds one back.
+TEST_F(TProgressTest, WhilePausedEachEventIsHandledAsItComesWithoutASleep)
+{
+    testsupport::TTestClock clock;
+    TFakeRun run;
+    run.Blocks = 4;
+    int handled = 0;
+    run.BeforeReport = [&](int i) {
+        clock.Advance(std::chrono::seconds(1));  // so that every report handles events
+        if (i != 1)
+            return;
+        At(0, [&] {
+            At(1, [&] {
+                ++handled;
+                At(1, [&] {
+                    ++handled;
+                    At(1, [&] {
+                        ++handled;
+                        Click(FormProgress->ButtonPause);  // Resume
+                    });
+                });
+            });
+            Click(FormProgress->ButtonPause);
+        });
+    };
+    run.ExecuteUnderProgress();
+    EXPECT_EQ(handled, 3);
+    EXPECT_EQ(clock.Sleeps, std::vector<unsigned>{}) << "the pause loop slept";
+    EXPECT_EQ(run.Done, 4);
+    EXPECT_FALSE(TolvaneEngine->Paused);
+}
+
 }  // namespace
 
 namespace {

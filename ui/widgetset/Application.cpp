@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -147,6 +148,15 @@ void TApplication::Terminate()
 void TApplication::ProcessMessages()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::WaitForMessages(unsigned Milliseconds)
+{
+    // The timer's event ends a wait that nothing else ends.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(static_cast<int>(Milliseconds));
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 int TApplication::MessageBox(const QString& Text, const QString& Caption, int Flags)

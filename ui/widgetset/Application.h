@@ -56,6 +56,9 @@ public:
     bool Terminated() const { return FTerminated; }
     // Handles all pending events without waiting for new ones.
     void ProcessMessages();
+    // Handles the pending events, or waits for the next ones and handles
+    // them; returns after one pass, at the latest once Milliseconds passed.
+    void WaitForMessages(unsigned Milliseconds);
     // Brings the whole application to the front; on this platform a window
     // is raised by itself, so this does nothing.
     void BringToFront() {}

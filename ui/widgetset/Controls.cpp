@@ -3,6 +3,8 @@
 #include "ui/widgetset/Dialogs.h"
 #include "ui/widgetset/Text.h"
 
+#include <QAccessible>
+#include <QAbstractItemView>
 #include <QBitmap>
 #include <QEvent>
 #include <QImage>
@@ -14,6 +16,7 @@
 #include <QStyle>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <map>
@@ -77,6 +80,56 @@ void NameAfterCaptions(QWidget* Control)
         if (LabelledControl(w) == Control)
             captions.push_back(WithoutMnemonic(CaptionText(w)));
     Control->setAccessibleName(captions.join(QLatin1Char(' ')));
+}
+
+// ---- TAccessibleWindow ----
+
+TAccessibleWindow::TAccessibleWindow(QWidget* Window, QAccessible::Role Role) : QAccessibleWidget(Window, Role) {}
+
+std::vector<QWidget*> TAccessibleWindow::ReadControls() const
+{
+    std::vector<QWidget*> children;
+    for (QObject* o : widget()->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && !w->isWindow() && !w->isHidden())
+            children.push_back(w);
+    }
+    const auto shadow = [&](std::size_t i) {
+        auto* label = qobject_cast<QLabel*>(children[i]);
+        for (std::size_t j = i + 1; label && j < children.size(); ++j) {
+            auto* over = qobject_cast<QLabel*>(children[j]);
+            if (over && over->text() == label->text() && over->geometry().intersects(label->geometry()))
+                return true;
+        }
+        return false;
+    };
+    std::vector<QWidget*> read;
+    for (std::size_t i = 0; i < children.size(); ++i)
+        if (!shadow(i))
+            read.push_back(children[i]);
+    return read;
+}
+
+int TAccessibleWindow::childCount() const
+{
+    return static_cast<int>(ReadControls().size());
+}
+
+QAccessibleInterface* TAccessibleWindow::child(int index) const
+{
+    const std::vector<QWidget*> read = ReadControls();
+    if (index < 0 || index >= static_cast<int>(read.size()))
+        return nullptr;
+    return QAccessible::queryAccessibleInterface(read[static_cast<std::size_t>(index)]);
+}
+
+int TAccessibleWindow::indexOfChild(const QAccessibleInterface* child) const
+{
+    if (!child)
+        return -1;
+    const std::vector<QWidget*> read = ReadControls();
+    const auto at = std::find(read.begin(), read.end(), child->object());
+    return at == read.end() ? -1 : static_cast<int>(at - read.begin());
 }
 
 // ---- TLabel ----
@@ -256,8 +309,75 @@ void TButton::SetCaption(const QString& caption)
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}
 
+namespace {
+
+// The list as a screen reader reads it: named by what it is for (its
+// accessibleName), its value the text it holds. Qt's own interface names
+// it by its value on this platform, so that the reader said "Megabytes"
+// for the units list.
+class TComboAccessible : public QAccessibleWidget {
+public:
+    explicit TComboAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && !Combo()->accessibleName().isEmpty())
+            return Combo()->accessibleName();
+        if (t == QAccessible::Name || t == QAccessible::Value)
+            return Combo()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+    // The items' list, then the field where the text is typed.
+    int childCount() const override { return Combo()->lineEdit() ? 2 : 1; }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index == 0)
+            return QAccessible::queryAccessibleInterface(Combo()->view());
+        if (index == 1 && Combo()->lineEdit())
+            return QAccessible::queryAccessibleInterface(Combo()->lineEdit());
+        return nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (!child)
+            return -1;
+        if (child->object() == Combo()->view())
+            return 0;
+        return Combo()->lineEdit() && child->object() == Combo()->lineEdit() ? 1 : -1;
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override
+    {
+        if (action == showMenuAction() || action == pressAction())
+            Combo()->showPopup();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    QComboBox* Combo() const { return static_cast<QComboBox*>(widget()); }
+};
+
+QAccessibleInterface* ComboAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TComboBox"))
+        if (auto* combo = qobject_cast<TComboBox*>(object))
+            return new TComboAccessible(combo);
+    return nullptr;
+}
+
+}  // namespace
+
 TComboBox::TComboBox(QWidget* parent) : QComboBox(parent)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(ComboAccessible);
+        return true;
+    }();
+    (void)accessible;
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
 }

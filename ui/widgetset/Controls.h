@@ -3,6 +3,7 @@
 // properties, click events and fitting rules that the windows rely on, each
 // set by name from a description.
 
+#include <QAccessibleWidget>
 #include <QColor>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -15,6 +16,7 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 // Called once a description has been loaded, when every property is set.
 class TLoadable {
@@ -219,6 +221,22 @@ private:
 QWidget* LabelledControl(const QWidget* Caption);
 // Names Control after the captions that stand for it.
 void NameAfterCaptions(QWidget* Control);
+
+// A window as a screen reader walks it: its controls, each once. Left out
+// are a control hidden for good (Qt's own text label of a box, which ours
+// replaces) and a shadow label (drawn under a later label of the same text
+// and place, the yellow edge of a title), which would say again what the
+// control over it says.
+class TAccessibleWindow : public QAccessibleWidget {
+public:
+    TAccessibleWindow(QWidget* Window, QAccessible::Role Role);
+    int childCount() const override;
+    QAccessibleInterface* child(int index) const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+
+private:
+    std::vector<QWidget*> ReadControls() const;
+};
 
 // Creates a control of one of the kinds above by its class name, or nullptr.
 QWidget* CreateControl(const QString& className, QWidget* parent);

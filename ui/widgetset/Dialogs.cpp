@@ -4,6 +4,7 @@
 #include "ui/widgetset/Controls.h"
 #include "ui/widgetset/WindowManager.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -168,10 +169,26 @@ private:
     bool FFitting = false;
 };
 
+// A box as a screen reader reads it: its caption, then its text once, from
+// the label that shows it.
+QAccessibleInterface* BoxAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("QMessageBox"))
+        if (auto* box = qobject_cast<QMessageBox*>(object))
+            if (box->findChild<TLabel*>(QStringLiteral("TextLabel")))
+                return new TAccessibleWindow(box, QAccessible::AlertMessage);
+    return nullptr;
+}
+
 }  // namespace
 
 TModalResult TQtDialogs::ShowBox(const TBoxRequest& box)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(BoxAccessible);
+        return true;
+    }();
+    (void)accessible;
     TMessageBox mb(box);
     switch (mb.exec()) {
     case QMessageBox::Ok: return mrOk;

@@ -8,7 +8,6 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QBuffer>
 #include <QCloseEvent>
@@ -124,9 +123,9 @@ public:
 // A window as a screen reader sees it: the main window is the application's
 // window (a frame over AT-SPI), every other window one of its dialogs; Qt
 // would call each a plain client area (a filler).
-class TFormAccessible : public QAccessibleWidget {
+class TFormAccessible : public TAccessibleWindow {
 public:
-    explicit TFormAccessible(TForm* form) : QAccessibleWidget(form, QAccessible::Dialog) {}
+    explicit TFormAccessible(TForm* form) : TAccessibleWindow(form, QAccessible::Dialog) {}
     QAccessible::Role role() const override
     {
         return Application && Application->MainForm() == widget() ? QAccessible::Window : QAccessible::Dialog;

@@ -27,6 +27,25 @@ std::unique_ptr<T, decltype(&std::free)> Reply(T* reply)
     return std::unique_ptr<T, decltype(&std::free)>(reply, &std::free);
 }
 
+// The X server counts device pixels, Qt logical ones: at a scale other than
+// 1 (QT_SCALE_FACTOR, a high Xft.dpi) they differ by the window's ratio. As
+// Qt maps them for a screen at the origin, the one screen of an X display.
+qreal Ratio(QWidget* Window)
+{
+    const QWindow* handle = Window->windowHandle();
+    return handle ? handle->devicePixelRatio() : Window->devicePixelRatioF();
+}
+
+QPoint ToLogical(QWidget* Window, QPoint Device)
+{
+    return Device / Ratio(Window);
+}
+
+QPoint ToDevice(QWidget* Window, QPoint Logical)
+{
+    return Logical * Ratio(Window);
+}
+
 void SetTransientFor(xcb_connection_t* c, QWidget* Window, xcb_window_t Owner)
 {
     const auto window = static_cast<xcb_window_t>(Window->winId());
@@ -46,7 +65,7 @@ QRect ScreenClientRect(QWidget* Window)
         xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, Root(c), 0, 0), nullptr));
     if (!reply)
         return Window->geometry();
-    return QRect(QPoint(reply->dst_x, reply->dst_y), Window->size());
+    return QRect(ToLogical(Window, QPoint(reply->dst_x, reply->dst_y)), Window->size());
 }
 
 QMargins FrameMargins(QWidget* Window)
@@ -64,7 +83,10 @@ QMargins FrameMargins(QWidget* Window)
         xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, frameWindow, Root(c), 0, 0), nullptr));
     if (!geometry || !origin)
         return QMargins();
-    const QRect frame(QPoint(origin->dst_x, origin->dst_y), QSize(geometry->width, geometry->height));
+    const QPoint topLeft = ToLogical(Window, QPoint(origin->dst_x, origin->dst_y));
+    const QPoint bottomRight = ToLogical(
+        Window, QPoint(origin->dst_x + geometry->width, origin->dst_y + geometry->height));
+    const QRect frame(topLeft, bottomRight - QPoint(1, 1));
     const QRect client = ScreenClientRect(Window);
     return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
                     frame.bottom() - client.bottom());
@@ -131,5 +153,17 @@ void ReturnToGroup(QWidget* Window)
     if (!c || !Window->internalWinId())
         return;
     SetTransientFor(c, Window, Root(c));
+    xcb_flush(c);
+}
+
+void MoveWithdrawnTo(QWidget* Window, QPoint Origin)
+{
+    xcb_connection_t* c = Connection();
+    if (!c || !Window->internalWinId() || Window->isVisible())
+        return;
+    const QPoint device = ToDevice(Window, Origin);
+    const uint32_t place[] = {static_cast<uint32_t>(device.x()), static_cast<uint32_t>(device.y())};
+    xcb_configure_window(c, static_cast<xcb_window_t>(Window->internalWinId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
     xcb_flush(c);
 }

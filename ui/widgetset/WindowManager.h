@@ -33,6 +33,11 @@ std::vector<WId> WindowStacking();
 // manager.
 WId TopLevelOf(QWidget* Window);
 
+// Puts the client area of a hidden Window at Origin on the server itself. A
+// window manager may move a window it withdrew (to where its frame was)
+// without Qt seeing it, and Qt does not send a place it believes it has.
+void MoveWithdrawnTo(QWidget* Window, QPoint Origin);
+
 // Makes a shown Window a dialog of Owner and raises it above the others. A
 // window manager without groups (fluxbox) honours a restacking only for the
 // window that has the keyboard and its dialogs, and then leaves the keyboard

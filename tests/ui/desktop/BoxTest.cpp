@@ -195,7 +195,7 @@ TEST_F(TBoxTest, ABoxIsCentredOnTheWindowItSpeaksForAndStaysAboveIt)
                 EXPECT_LE(std::abs(offCentre.y()), 12) << offCentre.y();
                 // The user clicks into the split window; the box stays above it.
                 Xdotool(QStringList{"mousemove"} + ScreenPoint(FormSplit->LabelTitle) + QStringList{"click", "1"});
-                Pause(300);
+                EXPECT_TRUE(WaitUntil(StackingSettled())) << "the window manager kept restacking";
                 EXPECT_TRUE(Above(box, FormSplit));
                 Screenshot("box-centred");
             });
@@ -275,7 +275,8 @@ TEST_F(TBoxTest, ABoxIsWideEnoughForItsCaption)
                 // icon and buttons, each about as wide as the bar is high.
                 QFont bold = box->font();
                 bold.setBold(true);
-                const int bar = X().FrameExtents(Id(box)).top();
+                // The server's pixels, at Qt's scale.
+                const int bar = qRound(X().FrameExtents(Id(box)).top() / box->devicePixelRatioF());
                 EXPECT_GT(bar, 0);
                 EXPECT_GE(box->width(), QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + 4 * bar);
                 Screenshot("box-caption");

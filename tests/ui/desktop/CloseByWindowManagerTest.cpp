@@ -15,9 +15,11 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -63,7 +65,7 @@ protected:
         process->setProcessChannelMode(QProcess::ForwardedChannels);
         process->start(QStringLiteral("wmctrl"),
                        {QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("0x%1").arg(Id(W), 0, 16)});
-        EXPECT_TRUE(process->waitForStarted(10000)) << "wmctrl did not start";
+        EXPECT_TRUE(process->waitForStarted(kPatienceMs)) << "wmctrl did not start";
         return process;
     }
 
@@ -87,17 +89,29 @@ TEST_P(TCloseByWindowManagerTest, EndsTheRunAndTheEventLoop)
     Dialogs.AcceptFile(LongFile());
     std::unique_ptr<QProcess> wmctrl;
     std::function<bool()> boxPlaced;
+    // Once the close was asked for: the program ends, or after a minute the
+    // test fails and lets the run go.
+    QTimer ending;
+    std::chrono::steady_clock::time_point closedAt;
+    QObject::connect(&ending, &QTimer::timeout, [&] {
+        if (Application->Terminated() && !TolvaneEngine->Running()) {
+            ending.stop();
+        } else if (std::chrono::steady_clock::now() - closedAt > std::chrono::milliseconds(kPatienceMs)) {
+            ending.stop();
+            ADD_FAILURE() << "the program went on after the main window was closed";
+            LetGo();
+        }
+    });
 
     // The clicks that hold on to control (the run, the pause, the box) come
     // from timers of their own: the steps go on inside them.
     TSteps steps;
-    steps.Then("the main window is placed", Settled(FormMain), [] { Click(FormMain->Button4); }, 30000)
+    steps.Then("the main window is placed", Settled(FormMain), [] { Click(FormMain->Button4); })
         .Then("the checksum window is placed", Settled(FormChecksum),
               [this] {
                   Click(FormChecksum->ButtonFile);
                   At(0, [] { Click(FormChecksum->ButtonStart); });
-              },
-              30000)
+              })
         .Then("the progress window is placed",
               [placed = Settled(FormProgress)] { return TolvaneEngine->Running() && placed(); },
               [this, moment] {
@@ -105,8 +119,7 @@ TEST_P(TCloseByWindowManagerTest, EndsTheRunAndTheEventLoop)
                       At(0, [] { FormProgress->ButtonPause->Click(); });
                   else if (moment == TMoment::CancelQuestionOpen)
                       At(0, [] { FormProgress->ButtonCancel->Click(); });
-              },
-              30000)
+              })
         .Then("the moment to close has come",
               [&] {
                   switch (moment) {
@@ -122,21 +135,16 @@ TEST_P(TCloseByWindowManagerTest, EndsTheRunAndTheEventLoop)
               [&] {
                   Screenshot("close-during-run");
                   wmctrl = CloseByWindowManager(FormMain);
-                  At(30000, [] {
-                      if (Application->Terminated() && !TolvaneEngine->Running())
-                          return;
-                      ADD_FAILURE() << "the program went on after the main window was closed";
-                      LetGo();
-                  });
-              },
-              30000);
+                  closedAt = std::chrono::steady_clock::now();
+                  ending.start(10);
+              });
     steps.Start(LetGo);
 
-    RunEventLoop(120000);
+    RunEventLoop(4 * kPatienceMs);
 
     EXPECT_TRUE(steps.Done());
     ASSERT_NE(wmctrl, nullptr);
-    EXPECT_TRUE(WaitUntil([&] { return wmctrl->state() == QProcess::NotRunning; }, 60000)) << "wmctrl did not end";
+    EXPECT_TRUE(WaitUntil([&] { return wmctrl->state() == QProcess::NotRunning; })) << "wmctrl did not end";
     EXPECT_EQ(wmctrl->exitCode(), 0);
     EXPECT_TRUE(Application->Terminated());
     EXPECT_FALSE(TolvaneEngine->Running());

@@ -96,6 +96,25 @@ std::function<bool()> TDesktopTest::Settled(QWidget* W)
     };
 }
 
+std::function<bool()> TDesktopTest::StackingSettled()
+{
+    struct TWatch {
+        std::vector<xcb_window_t> Last;
+        Clock::time_point Since;
+    };
+    auto watch = std::make_shared<TWatch>();
+    watch->Since = Clock::now();
+    return [watch] {
+        std::vector<xcb_window_t> now = X().Stacking();
+        if (now != watch->Last) {
+            watch->Last = std::move(now);
+            watch->Since = Clock::now();
+            return false;
+        }
+        return Clock::now() - watch->Since >= kSettleTime;
+    };
+}
+
 void TDesktopTest::WaitSettled(QWidget* W)
 {
     EXPECT_TRUE(WaitUntil(Settled(W))) << W->objectName().toStdString() << " was not placed on the screen: "
@@ -128,11 +147,13 @@ void TDesktopTest::Xdotool(const QStringList& Args)
 
 QStringList TDesktopTest::ScreenPoint(QWidget* W)
 {
-    const QPoint p = ClientOrigin(W->window()) + W->mapTo(W->window(), W->rect().center());
+    // Qt's pixels are the server's at Qt's scale.
+    const QPoint inside = W->mapTo(W->window(), W->rect().center()) * W->devicePixelRatioF();
+    const QPoint p = ClientOrigin(W->window()) + inside;
     return {QString::number(p.x()), QString::number(p.y())};
 }
 
-QStringList TDesktopTest::FreePoint(QWidget* W)
+QStringList TDesktopTest::FreePoint(QWidget* W, QWidget* Avoid)
 {
     const std::vector<xcb_window_t> stack = X().Stacking();
     const auto self = std::find(stack.begin(), stack.end(), X().TopLevel(Id(W)));
@@ -141,11 +162,13 @@ QStringList TDesktopTest::FreePoint(QWidget* W)
     for (auto it = self == stack.end() ? self : self + 1; it != stack.end(); ++it)
         if (X().Viewable(*it))
             above.push_back(X().ClientRect(*it).adjusted(-8, -8, 8, 8));
+    if (Avoid)
+        above.push_back(X().ClientRect(X().TopLevel(Id(Avoid))).adjusted(-8, -8, 8, 8));
     const QRect client = X().ClientRect(Id(W));
     for (int y = 8; y < client.height() - 8; y += 6) {
         for (int x = 8; x < client.width() - 8; x += 6) {
             const QPoint p = client.topLeft() + QPoint(x, y);
-            if (W->childAt(x, y) ||
+            if (W->childAt(QPoint(x, y) / W->devicePixelRatioF()) ||
                 std::any_of(above.begin(), above.end(), [&](const QRect& r) { return r.contains(p); }))
                 continue;
             return {QString::number(p.x()), QString::number(p.y())};

@@ -41,6 +41,9 @@ protected:
     // A condition that holds once W is shown where it stays: viewable, framed
     // by the window manager when there is one, and unmoved for a while.
     static std::function<bool()> Settled(QWidget* W);
+    // A condition that holds once the stacking of the screen's windows has
+    // stayed unchanged for a while: the window manager has done restacking.
+    static std::function<bool()> StackingSettled();
     // Waits until W is Settled; fails the test when it does not settle.
     static void WaitSettled(QWidget* W);
 
@@ -51,8 +54,8 @@ protected:
     // Where the middle of W lies on the screen, for xdotool.
     static QStringList ScreenPoint(QWidget* W);
     // A point of W's own background (no control there) that no other window
-    // covers, for xdotool.
-    static QStringList FreePoint(QWidget* W);
+    // covers, and outside Avoid wherever that is stacked, for xdotool.
+    static QStringList FreePoint(QWidget* W, QWidget* Avoid = nullptr);
     // Clicks the middle of W with the real mouse; returns at once, while
     // xdotool runs.
     void ClickLater(QWidget* W);

@@ -145,7 +145,7 @@ TXDisplay::~TXDisplay()
 
 const std::vector<std::string>& TXDisplay::WindowManagers()
 {
-    static const std::vector<std::string> names{"none", "openbox", "xfwm4", "fluxbox"};
+    static const std::vector<std::string> names{"none", "openbox", "xfwm4", "fluxbox", "jwm", "marco"};
     return names;
 }
 
@@ -232,6 +232,21 @@ void TXDisplay::StartWindowManager()
         const char* path = std::getenv("PATH");
         env.push_back("PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin"));
         FManager = Spawn({"fluxbox"}, env, FManagerLog);
+    } else if (FWindowManagerName == "jwm") {
+        // Settings of its own instead of the system's, which add a tray
+        // that takes a strip of the screen: click to focus, no snapping.
+        const std::string settings = dir + "/home/.jwmrc";
+        std::ofstream(settings) << "<?xml version=\"1.0\"?>\n<JWM>\n"
+                                   "  <FocusModel>click</FocusModel>\n"
+                                   "  <SnapMode distance=\"0\">none</SnapMode>\n"
+                                   "</JWM>\n";
+        FManager = Spawn({"jwm", "-f", settings}, env, FManagerLog);
+    } else if (FWindowManagerName == "marco") {
+        // MATE's manager reads its settings through GSettings: kept in
+        // memory, so that it starts from the defaults and writes nowhere.
+        env.push_back("GSETTINGS_BACKEND=memory");
+        env.push_back("NO_AT_BRIDGE=1");
+        FManager = Spawn({"marco", "--sm-disable", "--no-composite"}, env, FManagerLog);
     } else if (FWindowManagerName == "xfwm4") {
         // xfwm4 reads its settings through xfconf, which answers on the
         // session bus; without it xfwm4 gives up. A bus of its own, so that

@@ -1,7 +1,8 @@
 // The desktop tests: the program's windows on an X server of their own, under
 // the window manager that --window-manager=NAME names (openbox, xfwm4,
-// fluxbox, or none for a bare server; the default is the build's). Listing
-// the tests needs no server.
+// fluxbox, jwm, marco, or none for a bare server; the default is the
+// build's), at Qt's scale --scale-factor=F when given. Listing the tests
+// needs no server.
 
 #include "tests/ui/desktop/XDisplay.h"
 
@@ -27,10 +28,14 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     std::string manager = TOLVANE_DESKTOP_WINDOW_MANAGER;
+    std::string scale;
     const char* const flag = "--window-manager=";
+    const char* const scaleFlag = "--scale-factor=";
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0) {
             manager = argv[i] + std::strlen(flag);
+        } else if (std::strncmp(argv[i], scaleFlag, std::strlen(scaleFlag)) == 0) {
+            scale = argv[i] + std::strlen(scaleFlag);
         } else {
             std::fprintf(stderr, "desktop tests: unknown argument %s\n", argv[i]);
             return 2;
@@ -50,6 +55,8 @@ int main(int argc, char** argv)
     ::setenv("DISPLAY", display.Name().c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::unsetenv("WAYLAND_DISPLAY");
+    if (!scale.empty())
+        ::setenv("QT_SCALE_FACTOR", scale.c_str(), 1);
     int result = 1;
     {
         QApplication app(argc, argv);

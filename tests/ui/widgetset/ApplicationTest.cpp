@@ -35,6 +35,19 @@ TEST_F(TLayerTest, ProcessMessagesHandlesWhatIsPending)
     EXPECT_TRUE(ran);
 }
 
+// Bounded far beyond any test's need: a wait that does not end when the
+// event comes fails instead of hanging.
+TEST_F(TLayerTest, WaitForMessagesReturnsOnceAnEventThatCameWasHandled)
+{
+    bool ran = false;
+    At(5, [&] { ran = true; });
+    Application->WaitForMessages(120000);
+    // The first pass may handle other events; the timer's comes within a few.
+    for (int pass = 0; !ran && pass < 50; ++pass)
+        Application->WaitForMessages(120000);
+    EXPECT_TRUE(ran);
+}
+
 TEST_F(TLayerTest, TheMessageBoxFlagsChooseIconAndButtons)
 {
     Dialogs.AnswerBox(mrNo);
