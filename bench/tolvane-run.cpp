@@ -25,8 +25,9 @@ int main(int argc, char** argv)
     }
     classTolvaneMain_Finalize();
     if (rc == 2)
-        std::fputs("usage: tolvane-run split FILE KILOBYTES [OUTDIR] | join PIECE [OUTDIR] |"
-                   " checksum FILE | compare FILE1 FILE2\n",
-                   stderr);
+        std::fputs(
+            "usage: tolvane-run split FILE KILOBYTES [OUTDIR] | join PIECE [OUTDIR] |"
+            " checksum FILE | compare FILE1 FILE2\n",
+            stderr);
     return rc;
 }

@@ -187,14 +187,12 @@ std::uint32_t TDG_cipher::StreamPasses(rtl::TStream& InStream, rtl::TStream& Out
 
 std::uint32_t TDG_cipher::EncryptStream(rtl::TStream& InStream, rtl::TStream& OutStream, std::uint32_t Size)
 {
-    return StreamPasses(InStream, OutStream, Size,
-                        [this](std::uint8_t* p, std::uint32_t n) { Encrypt(p, p, n); });
+    return StreamPasses(InStream, OutStream, Size, [this](std::uint8_t* p, std::uint32_t n) { Encrypt(p, p, n); });
 }
 
 std::uint32_t TDG_cipher::DecryptStream(rtl::TStream& InStream, rtl::TStream& OutStream, std::uint32_t Size)
 {
-    return StreamPasses(InStream, OutStream, Size,
-                        [this](std::uint8_t* p, std::uint32_t n) { Decrypt(p, p, n); });
+    return StreamPasses(InStream, OutStream, Size, [this](std::uint8_t* p, std::uint32_t n) { Decrypt(p, p, n); });
 }
 
 namespace {

@@ -87,16 +87,15 @@ std::int32_t EncodeBase64(const void* Input, void* Output, std::int32_t Size)
     if (Size <= 0)
         return 0;
     const auto size = static_cast<std::size_t>(Size);
-    return static_cast<std::int32_t>(Encode(static_cast<const std::uint8_t*>(Input),
-                                            static_cast<char*>(Output), size, SIZE_MAX));
+    return static_cast<std::int32_t>(
+        Encode(static_cast<const std::uint8_t*>(Input), static_cast<char*>(Output), size, SIZE_MAX));
 }
 
 std::int32_t DecodeBase64(const void* Input, void* Output, std::int32_t Size)
 {
     if (Size < 4)
         return 0;
-    return static_cast<std::int32_t>(Decode(static_cast<const std::uint8_t*>(Input),
-                                            static_cast<std::uint8_t*>(Output),
+    return static_cast<std::int32_t>(Decode(static_cast<const std::uint8_t*>(Input), static_cast<std::uint8_t*>(Output),
                                             static_cast<std::size_t>(Size)));
 }
 
@@ -112,7 +111,7 @@ std::string DecodeBase64Short(const std::string& S)
 {
     const std::size_t size = std::min(S.size(), kShortMax);
     std::string result(size / 4 * 3, '\0');
-    result.resize(Decode(reinterpret_cast<const std::uint8_t*>(S.data()),
-                         reinterpret_cast<std::uint8_t*>(result.data()), size));
+    result.resize(
+        Decode(reinterpret_cast<const std::uint8_t*>(S.data()), reinterpret_cast<std::uint8_t*>(result.data()), size));
     return result;
 }

@@ -23,16 +23,27 @@ inline void Store32LE(std::uint8_t* p, std::uint32_t v)
     std::memcpy(p, &v, 4);
 }
 
-inline std::uint32_t F(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return z ^ (x & (y ^ z)); }
+inline std::uint32_t F(std::uint32_t x, std::uint32_t y, std::uint32_t z)
+{
+    return z ^ (x & (y ^ z));
+}
 // (x & z) | (y & ~z); the two halves share no bit, so adding them gives the
 // same value and lets both be computed at once.
-inline std::uint32_t G(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (x & z) + (y & ~z); }
-inline std::uint32_t H(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ y ^ z; }
-inline std::uint32_t I(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return y ^ (x | ~z); }
+inline std::uint32_t G(std::uint32_t x, std::uint32_t y, std::uint32_t z)
+{
+    return (x & z) + (y & ~z);
+}
+inline std::uint32_t H(std::uint32_t x, std::uint32_t y, std::uint32_t z)
+{
+    return x ^ y ^ z;
+}
+inline std::uint32_t I(std::uint32_t x, std::uint32_t y, std::uint32_t z)
+{
+    return y ^ (x | ~z);
+}
 
 // One step: a := b + ((a + Fn(b, c, d) + x + t) <<< s).
-#define MD5_STEP(Fn, a, b, c, d, x, s, t) \
-    a = b + RotateLeft32(a + (x) + (t) + Fn(b, c, d), s)
+#define MD5_STEP(Fn, a, b, c, d, x, s, t) a = b + RotateLeft32(a + (x) + (t) + Fn(b, c, d), s)
 
 const std::uint8_t kDigestAbc[16] = {0x90, 0x01, 0x50, 0x98, 0x3c, 0xd2, 0x4f, 0xb0,
                                      0xd6, 0x96, 0x3f, 0x7d, 0x28, 0xe1, 0x7f, 0x72};

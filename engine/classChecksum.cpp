@@ -44,8 +44,7 @@ void TTolvaneChecksum::Execute()
     std::string text;
     try {
         while (!Owner->Cancelled) {
-            Owner->DoProgress("", static_cast<long double>(blocksDone * BufferSize) /
-                                      static_cast<long double>(size));
+            Owner->DoProgress("", static_cast<long double>(blocksDone * BufferSize) / static_cast<long double>(size));
             const std::int64_t n = input.BlockRead(Buffer.data(), BufferSize);
             Hash->Update(Buffer.data(), static_cast<std::uint32_t>(n));
             ++blocksDone;

@@ -68,8 +68,7 @@ void TCompare::Execute()
     } else {
         std::int64_t blockNo = 0;
         for (;;) {
-            Owner->DoProgress("", static_cast<long double>(blockNo * BufferSize) /
-                                              static_cast<long double>(size1));
+            Owner->DoProgress("", static_cast<long double>(blockNo * BufferSize) / static_cast<long double>(size1));
             const std::int64_t count1 = file1.BlockRead(Buffer.data(), BufferSize);
             const std::int64_t count2 = file2.BlockRead(Buffer2.data(), BufferSize);
             // The sizes were measured before the reads; a file that changed size

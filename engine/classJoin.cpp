@@ -90,9 +90,9 @@ void CheckOutputIsNoPiece(const std::string& chosen, const std::string& outputNa
         const bool present = rtl::EntryExists(piece);
         rtl::TEntryId entry;
         if (rtl::GetEntryId(piece, entry) && std::find(chain.begin(), chain.end(), entry) != chain.end())
-            throw rtl::Exception((present ? "The output file is one of the pieces: "
-                                          : "The output file would become a piece: ") +
-                                 outputName);
+            throw rtl::Exception(
+                (present ? "The output file is one of the pieces: " : "The output file would become a piece: ") +
+                outputName);
         rtl::TFileId id;
         if (present && exists && rtl::GetFileId(piece, id) && id == output)
             throw rtl::Exception("The output file is one of the pieces: " + outputName);
@@ -133,8 +133,7 @@ void TJoin::Execute()
     // the fraction can run past 1 near the end of a join.
     std::int64_t blockNo = 0;
     for (;;) {
-        Owner->DoProgress("", static_cast<long double>(blockNo * BufferSize) /
-                                          static_cast<long double>(total));
+        Owner->DoProgress("", static_cast<long double>(blockNo * BufferSize) / static_cast<long double>(total));
         // A block read from the piece and written to the output; the bytes
         // go from file to file inside the kernel where the file systems allow.
         std::int64_t numRead;

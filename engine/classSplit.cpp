@@ -221,8 +221,7 @@ private:
     {
         rtl::TFileId id;
         const std::string& name = FCreated[i];
-        if (i < FIds.size() && rtl::EntryKind(name, false) == rtl::ekFile && rtl::GetFileId(name, id) &&
-            id == FIds[i])
+        if (i < FIds.size() && rtl::EntryKind(name, false) == rtl::ekFile && rtl::GetFileId(name, id) && id == FIds[i])
             rtl::DeleteFile(name);
     }
 

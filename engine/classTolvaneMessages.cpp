@@ -47,11 +47,14 @@ void TTolvaneMessages::LoadDefaults()
     set(sFilesEqual, "Files are equal");
     set(sNotEqualAtPosition, "Files are not equal at position h");
     set(sFilesUnknown, "One or more files are unknown");
-    set(sHelpFileMissing, "The required helpfile: help.txt, is not found,\r"
+    set(sHelpFileMissing,
+        "The required helpfile: help.txt, is not found,\r"
         "therefore no help for this program will be available");
     set(sHelpFileName, "help.txt");
-    set(sCreditsOld16, "Tolvane\\12Version 1.5\\12Freeware\\12for Windows 3.1/3.11\\12Written by the Quillory file tools team\\121996\\12Marrowby\\12Kingdom of Ostrelan\\12http://old.quillory.example/\\12http://files.quillory.example/tolvane/\\12Comments, ideas and postcards are always welcome at the addresses above");
-    set(sCreditsOld32, "Tolvane\\12Version 1.5\\12Freeware\\12for Windows 95\\12Written by the Quillory file tools team\\121996\\12Marrowby\\12Kingdom of Ostrelan\\12http://old.quillory.example/\\12http://files.quillory.example/tolvane/\\12Comments, ideas and postcards are always welcome at the addresses above");
+    set(sCreditsOld16,
+        "Tolvane\\12Version 1.5\\12Freeware\\12for Windows 3.1/3.11\\12Written by the Quillory file tools team\\121996\\12Marrowby\\12Kingdom of Ostrelan\\12http://old.quillory.example/\\12http://files.quillory.example/tolvane/\\12Comments, ideas and postcards are always welcome at the addresses above");
+    set(sCreditsOld32,
+        "Tolvane\\12Version 1.5\\12Freeware\\12for Windows 95\\12Written by the Quillory file tools team\\121996\\12Marrowby\\12Kingdom of Ostrelan\\12http://old.quillory.example/\\12http://files.quillory.example/tolvane/\\12Comments, ideas and postcards are always welcome at the addresses above");
     set(sDestinationFull, "Destination drive full or not ready");
     set(sSpecifyJoinFiles, "You must specify which files to join");
     set(sJoiningCompleted, "Joining Completed");

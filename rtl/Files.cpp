@@ -211,12 +211,11 @@ bool TUntypedFile::CopyAhead(TUntypedFile& source, std::int64_t count)
     return MemoryCopyAhead(source, want);
 }
 
-TUntypedFile::TKernelCopy TUntypedFile::KernelCopyAhead(TUntypedFile& source, std::int64_t count,
-                                                        std::int64_t want)
+TUntypedFile::TKernelCopy TUntypedFile::KernelCopyAhead(TUntypedFile& source, std::int64_t count, std::int64_t want)
 {
     while (FAhead < count) {
-        const ssize_t n = ::copy_file_range(source.FHandle, nullptr, FHandle, nullptr,
-                                            static_cast<std::size_t>(want - FAhead), 0);
+        const ssize_t n =
+            ::copy_file_range(source.FHandle, nullptr, FHandle, nullptr, static_cast<std::size_t>(want - FAhead), 0);
         if (n > 0) {
             FAhead += n;
             continue;
@@ -283,8 +282,7 @@ void TUntypedFile::DropAhead(TUntypedFile* source)
     FAhead = 0;
 }
 
-void TUntypedFile::CopyFrom(TUntypedFile& source, std::int64_t count, std::int64_t& numRead,
-                            std::int64_t& numWritten)
+void TUntypedFile::CopyFrom(TUntypedFile& source, std::int64_t count, std::int64_t& numRead, std::int64_t& numWritten)
 {
     if (FHandle < 0 || source.FHandle < 0 || !FWriting)
         throw EInOutError(ioFileNotOpen);

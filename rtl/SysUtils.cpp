@@ -3,12 +3,12 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <limits>
+#include <thread>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -17,9 +17,7 @@ namespace rtl {
 
 EInOutError::EInOutError(int code) : Exception(TextOf(code)), FCode(code) {}
 
-EInOutError::EInOutError(int code, const std::string& name) : Exception(TextOf(code) + ": " + name), FCode(code)
-{
-}
+EInOutError::EInOutError(int code, const std::string& name) : Exception(TextOf(code) + ": " + name), FCode(code) {}
 
 std::string EInOutError::TextOf(int code)
 {
@@ -100,9 +98,12 @@ std::string IntToHex(std::uint64_t value, int digits)
 
 static int DigitValue(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A' + 10;
     return 99;
 }
 
@@ -149,8 +150,7 @@ bool TryStrToInt64(const std::string& text, std::int64_t& value)
         magnitude = magnitude * base + static_cast<unsigned>(d);
     }
     if (negative)
-        value = magnitude == limit ? std::numeric_limits<std::int64_t>::min()
-                                   : -static_cast<std::int64_t>(magnitude);
+        value = magnitude == limit ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(magnitude);
     else
         value = static_cast<std::int64_t>(magnitude);
     return true;

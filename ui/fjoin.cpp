@@ -16,7 +16,10 @@ void fjoin_Initialize()
 }
 
 TFormJoin::TFormJoin()
-    : TSecondaryForm({"ButtonClose", 10, "ButtonClose", 17,
+    : TSecondaryForm({"ButtonClose",
+                      10,
+                      "ButtonClose",
+                      17,
                       {{"LabelTitle", 40}, {"LabelTitleShadow", 40}, {"LabelExplanation", 10}}})
 {
 }
@@ -39,9 +42,9 @@ void TFormJoin::DeclarePublished(TPublished& p)
 
 void TFormJoin::ShowExistsNotice()
 {
-    ShowMessage(QStringLiteral("The a file with the same name as the output file already exists.") +
-                QChar(13) + QStringLiteral("Tolvane has therefore appended \"") +
-                Str(TolvaneEngine->Messages->sJoinedSuffix) + QStringLiteral("\" to the output file name."));
+    ShowMessage(QStringLiteral("The a file with the same name as the output file already exists.") + QChar(13) +
+                QStringLiteral("Tolvane has therefore appended \"") + Str(TolvaneEngine->Messages->sJoinedSuffix) +
+                QStringLiteral("\" to the output file name."));
 }
 
 void TFormJoin::ButtonInputFileClick()

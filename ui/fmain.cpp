@@ -49,9 +49,7 @@ void TFormMain::DeclarePublished(TPublished& p)
 
 void TFormMain::FormCreate()
 {
-    Application->OnException = [this](QObject* Sender, const std::exception& E) {
-        ApplicationException(Sender, E);
-    };
+    Application->OnException = [this](QObject* Sender, const std::exception& E) { ApplicationException(Sender, E); };
     SetCaption(QStringLiteral("Tolvane " TOLVANE_VERSION " - for Linux"));
     Application->Title = QStringLiteral("Tolvane " TOLVANE_VERSION);
 }

@@ -155,12 +155,10 @@ void TFormProgress::ShowRunningState()
 
 void TFormProgress::FormShow()
 {
-    ProgressBar->setGeometry(LabelStatus->x(), ProgressBar->y(), LabelStatus->width(),
-                             ProgressBar->height());
+    ProgressBar->setGeometry(LabelStatus->x(), ProgressBar->y(), LabelStatus->width(), ProgressBar->height());
     SetClientWidth(2 * LabelStatus->x() + LabelStatus->width());
     SetClientHeight(ButtonCancel->height() + ButtonCancel->y() + LabelStatus->y());
-    ButtonCancel->move((ClientWidth() - ButtonCancel->width() - ButtonPause->width() - 5) / 2,
-                       ButtonCancel->y());
+    ButtonCancel->move((ClientWidth() - ButtonCancel->width() - ButtonPause->width() - 5) / 2, ButtonCancel->y());
     ButtonPause->move(ButtonCancel->x() + ButtonCancel->width() + 5, ButtonPause->y());
     if (TolvaneEngine->Paused)
         ShowPausedState();

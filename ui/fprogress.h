@@ -66,7 +66,7 @@ private:
     std::chrono::steady_clock::time_point FLastEvents;
     int FReportsSinceEvents = 0;
     int FReportsSinceClock = 0;
-    int FClockStride = 1;  // reports between two looks at the clock
+    int FClockStride = 1;                    // reports between two looks at the clock
     std::optional<std::string> FLastStatus;  // as the last report passed it
     std::optional<QPoint> FPlace;            // the client area's origin when it was last hidden
     // The fractions that surely show the percentage the bar shows now.

@@ -17,7 +17,10 @@ void fsplit_Initialize()
 }
 
 TFormSplit::TFormSplit()
-    : TSecondaryForm({"ButtonClose", 10, "ButtonClose", 17,
+    : TSecondaryForm({"ButtonClose",
+                      10,
+                      "ButtonClose",
+                      17,
                       {{"LabelTitle", 40}, {"LabelTitleShadow", 40}, {"LabelExplanation", 10}}})
 {
 }

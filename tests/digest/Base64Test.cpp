@@ -64,11 +64,9 @@ TEST_P(TBase64Vectors, EncodeAndDecode)
 
 // RFC 4648's test vectors: 0 to 3 bytes and on to two whole groups.
 INSTANTIATE_TEST_SUITE_P(Rfc4648, TBase64Vectors,
-                         ::testing::Values(TEncodeCase{"", ""}, TEncodeCase{"f", "Zg=="},
-                                           TEncodeCase{"fo", "Zm8="}, TEncodeCase{"foo", "Zm9v"},
-                                           TEncodeCase{"foob", "Zm9vYg=="},
-                                           TEncodeCase{"fooba", "Zm9vYmE="},
-                                           TEncodeCase{"foobar", "Zm9vYmFy"}),
+                         ::testing::Values(TEncodeCase{"", ""}, TEncodeCase{"f", "Zg=="}, TEncodeCase{"fo", "Zm8="},
+                                           TEncodeCase{"foo", "Zm9v"}, TEncodeCase{"foob", "Zm9vYg=="},
+                                           TEncodeCase{"fooba", "Zm9vYmE="}, TEncodeCase{"foobar", "Zm9vYmFy"}),
                          testsupport::NamedBy([](const TEncodeCase& c) { return std::string(c.plain); }));
 
 TEST(Base64, UsesTheWholeAlphabetInOrder)
@@ -140,22 +138,21 @@ TEST_P(TBase64Decoding, FollowsTheGroupRules)
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, TBase64Decoding,
-    ::testing::Values(
-        TDecodeCase{"three characters give nothing", "Zm9", {}},
-        TDecodeCase{"five characters decode the first four", "Zm9vY", B("foo")},
-        TDecodeCase{"text after the last group is ignored", "Zm9vYmF", B("foo")},
-        TDecodeCase{"pad in the middle ends its group only", "Zg==Zm9v", B("ffoo")},
-        TDecodeCase{"single pad in the middle", "Zm8=Zm8=", B("fofo")},
-        TDecodeCase{"third place pad gives one byte whatever follows", "Zm=v", B("f")},
-        // "=" in the first two places takes part in the arithmetic as 255.
-        TDecodeCase{"pad in the first place", "=AAA", {0xFC, 0x00, 0x00}},
-        TDecodeCase{"pad in the second place", "A=AA", {0x0F, 0xF0, 0x00}},
-        TDecodeCase{"pads in the first places", "====", {0xFF}},
-        // Characters outside the alphabet count as 0 and keep their place.
-        TDecodeCase{"outside the alphabet", "*A\nA", {0x00, 0x00, 0x00}},
-        TDecodeCase{"high bytes", "\xFF\x80Zm", {0x00, 0x06, 0x66}},
-        TDecodeCase{"line break is a character of the group", "Zm9v\nZm9v", B("foo\x01\x99\xbd")}),
-                         testsupport::NamedBy([](const TDecodeCase& c) { return std::string(c.name); }));
+    ::testing::Values(TDecodeCase{"three characters give nothing", "Zm9", {}},
+                      TDecodeCase{"five characters decode the first four", "Zm9vY", B("foo")},
+                      TDecodeCase{"text after the last group is ignored", "Zm9vYmF", B("foo")},
+                      TDecodeCase{"pad in the middle ends its group only", "Zg==Zm9v", B("ffoo")},
+                      TDecodeCase{"single pad in the middle", "Zm8=Zm8=", B("fofo")},
+                      TDecodeCase{"third place pad gives one byte whatever follows", "Zm=v", B("f")},
+                      // "=" in the first two places takes part in the arithmetic as 255.
+                      TDecodeCase{"pad in the first place", "=AAA", {0xFC, 0x00, 0x00}},
+                      TDecodeCase{"pad in the second place", "A=AA", {0x0F, 0xF0, 0x00}},
+                      TDecodeCase{"pads in the first places", "====", {0xFF}},
+                      // Characters outside the alphabet count as 0 and keep their place.
+                      TDecodeCase{"outside the alphabet", "*A\nA", {0x00, 0x00, 0x00}},
+                      TDecodeCase{"high bytes", "\xFF\x80Zm", {0x00, 0x06, 0x66}},
+                      TDecodeCase{"line break is a character of the group", "Zm9v\nZm9v", B("foo\x01\x99\xbd")}),
+    testsupport::NamedBy([](const TDecodeCase& c) { return std::string(c.name); }));
 
 TEST(Base64Short, EncodingStopsAt255Characters)
 {

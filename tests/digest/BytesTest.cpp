@@ -79,8 +79,8 @@ TEST_P(TFillRoutines, WriteExactlyAPositiveCount)
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, TFillRoutines,
-                         ::testing::Values(TFillCase{-5, 0}, TFillCase{-1, 0}, TFillCase{0, 0},
-                                           TFillCase{1, 1}, TFillCase{10, 10}),
+                         ::testing::Values(TFillCase{-5, 0}, TFillCase{-1, 0}, TFillCase{0, 0}, TFillCase{1, 1},
+                                           TFillCase{10, 10}),
                          testsupport::NamedBy([](const TFillCase& c) { return testsupport::Words("Count", c.count); }));
 
 }  // namespace

@@ -97,12 +97,12 @@ public:
     static std::int32_t GetBlockSize() { return 64; }
     TDG_blockcipherclass ClassType() const override { return BlockCipherClassOf<TRecordingBlockCipher>(); }
 
-#define RECORD(Name)                                                              \
-    void Name(const void* Indata, void* Outdata, std::uint32_t Size) override     \
-    {                                                                             \
-        Calls.push_back(#Name);                                                   \
-        Sizes.push_back(Size);                                                    \
-        XorWithMask(Indata, Outdata, Size);                                       \
+#define RECORD(Name)                                                          \
+    void Name(const void* Indata, void* Outdata, std::uint32_t Size) override \
+    {                                                                         \
+        Calls.push_back(#Name);                                               \
+        Sizes.push_back(Size);                                                \
+        XorWithMask(Indata, Outdata, Size);                                   \
     }
     RECORD(EncryptCBC)
     RECORD(DecryptCBC)
@@ -123,7 +123,11 @@ public:
 // MD5 that notes the owner it was given and whether it is still alive.
 class TSpyMd5 : public TDG_md5 {
 public:
-    explicit TSpyMd5(rtl::TComponent* AOwner = nullptr) : TDG_md5(AOwner) { CreatedWithOwner = AOwner; ++Alive; }
+    explicit TSpyMd5(rtl::TComponent* AOwner = nullptr) : TDG_md5(AOwner)
+    {
+        CreatedWithOwner = AOwner;
+        ++Alive;
+    }
     ~TSpyMd5() override { --Alive; }
     static inline rtl::TComponent* CreatedWithOwner = nullptr;
     static inline int Alive = 0;
@@ -273,13 +277,11 @@ TEST_P(TCipherHashedKeySize, InitGetsTheDigestAndTheSmallerSize)
     EXPECT_EQ((*inits)[0].iv, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Maxima, TCipherHashedKeySize,
-                         ::testing::Values(THashedKeyCase{CipherClassOf<TCipher448>(), 128},
-                                           THashedKeyCase{CipherClassOf<TCipher128>(), 128},
-                                           THashedKeyCase{CipherClassOf<TCipher64>(), 64}),
-                         testsupport::NamedBy([](const THashedKeyCase& c) {
-                             return testsupport::Words("Max", c.cls->GetMaxKeySize());
-                         }));
+INSTANTIATE_TEST_SUITE_P(
+    Maxima, TCipherHashedKeySize,
+    ::testing::Values(THashedKeyCase{CipherClassOf<TCipher448>(), 128},
+                      THashedKeyCase{CipherClassOf<TCipher128>(), 128}, THashedKeyCase{CipherClassOf<TCipher64>(), 64}),
+    testsupport::NamedBy([](const THashedKeyCase& c) { return testsupport::Words("Max", c.cls->GetMaxKeySize()); }));
 
 TEST(CipherHashedKey, CreatesTheHashWithTheCipherAsOwnerAndFreesIt)
 {
@@ -377,8 +379,8 @@ TEST_P(TCipherStream, RunsEveryPassInPlace)
         TCipher256 cipher;
         TCountingStream in(input);
         TCountingStream out;
-        const std::uint32_t total = encrypt ? cipher.EncryptStream(in, out, c.count)
-                                            : cipher.DecryptStream(in, out, c.count);
+        const std::uint32_t total =
+            encrypt ? cipher.EncryptStream(in, out, c.count) : cipher.DecryptStream(in, out, c.count);
         EXPECT_EQ(total, read);
         EXPECT_EQ(in.Asked, c.asked);
         EXPECT_EQ(in.Given, c.passes);
@@ -392,14 +394,12 @@ TEST_P(TCipherStream, RunsEveryPassInPlace)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Counts, TCipherStream,
-    ::testing::Values(TStreamCase{10000, 0, {}, {}},
-                      TStreamCase{10000, 8192, {8192}, {8192}},
-                      TStreamCase{20000, 20000, {8192, 8192, 3616}, {8192, 8192, 3616}},
-                      TStreamCase{30000, 20000, {8192, 8192, 3616}, {8192, 8192, 3616}},
-                      TStreamCase{100, 20000, {8192, 8192, 3616}, {100, 0, 0}},
-                      TStreamCase{9000, 20000, {8192, 8192, 3616}, {8192, 808, 0}}),
+INSTANTIATE_TEST_SUITE_P(Counts, TCipherStream,
+                         ::testing::Values(TStreamCase{10000, 0, {}, {}}, TStreamCase{10000, 8192, {8192}, {8192}},
+                                           TStreamCase{20000, 20000, {8192, 8192, 3616}, {8192, 8192, 3616}},
+                                           TStreamCase{30000, 20000, {8192, 8192, 3616}, {8192, 8192, 3616}},
+                                           TStreamCase{100, 20000, {8192, 8192, 3616}, {100, 0, 0}},
+                                           TStreamCase{9000, 20000, {8192, 8192, 3616}, {8192, 808, 0}}),
                          testsupport::NamedBy([](const TStreamCase& c) {
                              return testsupport::Words("Input", c.inputBytes, "Count", c.count);
                          }));
@@ -435,9 +435,8 @@ TEST_P(TCipherString, EncryptsThenEncodesAtMost255Characters)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, TCipherString,
-                         ::testing::Values(TStringCase{0, 0, 0}, TStringCase{3, 4, 3},
-                                           TStringCase{189, 252, 189}, TStringCase{190, 255, 189},
-                                           TStringCase{300, 255, 189}),
+                         ::testing::Values(TStringCase{0, 0, 0}, TStringCase{3, 4, 3}, TStringCase{189, 252, 189},
+                                           TStringCase{190, 255, 189}, TStringCase{300, 255, 189}),
                          testsupport::NamedBy([](const TStringCase& c) {
                              return testsupport::Words("Length", c.length);
                          }));
@@ -505,14 +504,13 @@ TEST_P(TBlockCipherRouting, SendsEachModeToItsPair)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, TBlockCipherRouting,
-    ::testing::Values(TRouteCase{cmCBC, "EncryptCBC", "DecryptCBC"},
-                      TRouteCase{cmCFB8bit, "EncryptCFB8bit", "DecryptCFB8bit"},
-                      TRouteCase{cmCFBblock, "EncryptCFBblock", "DecryptCFBblock"},
-                      TRouteCase{cmOFB, "EncryptOFB", "DecryptOFB"},
-                      TRouteCase{cmCTR, "EncryptCTR", "DecryptCTR"},
-                      TRouteCase{5, nullptr, nullptr}, TRouteCase{255, nullptr, nullptr}),
+INSTANTIATE_TEST_SUITE_P(Modes, TBlockCipherRouting,
+                         ::testing::Values(TRouteCase{cmCBC, "EncryptCBC", "DecryptCBC"},
+                                           TRouteCase{cmCFB8bit, "EncryptCFB8bit", "DecryptCFB8bit"},
+                                           TRouteCase{cmCFBblock, "EncryptCFBblock", "DecryptCFBblock"},
+                                           TRouteCase{cmOFB, "EncryptOFB", "DecryptOFB"},
+                                           TRouteCase{cmCTR, "EncryptCTR", "DecryptCTR"},
+                                           TRouteCase{5, nullptr, nullptr}, TRouteCase{255, nullptr, nullptr}),
                          testsupport::NamedBy([](const TRouteCase& c) { return ModeName(c.mode); }));
 
 TEST(CipherBase, OperationsRunOnAnUninitialisedObjectAndChangeNothing)

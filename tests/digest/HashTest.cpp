@@ -185,8 +185,7 @@ TEST(TWipeOnDestroy, LeavesNoMessageBytesInTheObjectsMemory)
     alignas(TDG_md5) unsigned char storage[sizeof(TDG_md5)];
     const std::vector<unsigned char> secret(20, 0xA5);
     auto holdsSecret = [&] {
-        return std::search(storage, storage + sizeof storage, secret.begin(), secret.end()) !=
-               storage + sizeof storage;
+        return std::search(storage, storage + sizeof storage, secret.begin(), secret.end()) != storage + sizeof storage;
     };
     auto* h = new (storage) TDG_md5;
     h->Init();
@@ -220,13 +219,12 @@ TEST_P(TUpdateStream, ReadsFullChunksThenTheRest)
     EXPECT_EQ(DigestOf(h), Md5Of(data.data(), static_cast<std::uint32_t>(read)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Counts, TUpdateStream,
-    ::testing::Values(TStreamCase{10000, 8192, {8192}, {8192}},
-                      TStreamCase{10000, 8193, {8192, 1}, {8192, 1}},
-                      TStreamCase{10000, 0, {}, {}},
-                      TStreamCase{20000, 20000, {8192, 8192, 3616}, {8192, 8192, 3616}},
-                      TStreamCase{100, 20000, {8192, 8192, 3616}, {100, 0, 0}}),
+INSTANTIATE_TEST_SUITE_P(Counts, TUpdateStream,
+                         ::testing::Values(TStreamCase{10000, 8192, {8192}, {8192}},
+                                           TStreamCase{10000, 8193, {8192, 1}, {8192, 1}},
+                                           TStreamCase{10000, 0, {}, {}},
+                                           TStreamCase{20000, 20000, {8192, 8192, 3616}, {8192, 8192, 3616}},
+                                           TStreamCase{100, 20000, {8192, 8192, 3616}, {100, 0, 0}}),
                          testsupport::NamedBy([](const TStreamCase& c) {
                              return testsupport::Words("Input", c.streamBytes, "Count", c.count);
                          }));

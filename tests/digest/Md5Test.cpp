@@ -9,8 +9,8 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <sys/mman.h>
 #include <vector>
+#include <sys/mman.h>
 
 using testsupport::TBytes;
 
@@ -101,20 +101,19 @@ TEST_P(TMd5TestSuite, GivesTheStandardDigest)
     EXPECT_EQ(FinalHex(h), GetParam().digest) << '"' << GetParam().message << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rfc1321, TMd5TestSuite,
-    ::testing::Values(
-        TVectorCase{"", "d41d8cd98f00b204e9800998ecf8427e"},
-        TVectorCase{"a", "0cc175b9c0f1b6a831c399e269772661"},
-        TVectorCase{"abc", "900150983cd24fb0d6963f7d28e17f72"},
-        TVectorCase{"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
-        TVectorCase{"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-        TVectorCase{"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
-                   "d174ab98d277d9f5a5611c2c9f419d9f"},
-        TVectorCase{"1234567890123456789012345678901234567890"
-                   "1234567890123456789012345678901234567890",
-                   "57edf4a22be3c955ac49da2e2107b67a"}),
-    testsupport::NamedBy([](const TVectorCase& c) { return std::string(c.message); }));
+INSTANTIATE_TEST_SUITE_P(Rfc1321, TMd5TestSuite,
+                         ::testing::Values(TVectorCase{"", "d41d8cd98f00b204e9800998ecf8427e"},
+                                           TVectorCase{"a", "0cc175b9c0f1b6a831c399e269772661"},
+                                           TVectorCase{"abc", "900150983cd24fb0d6963f7d28e17f72"},
+                                           TVectorCase{"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+                                           TVectorCase{"abcdefghijklmnopqrstuvwxyz",
+                                                       "c3fcd3d76192e4007dfb496cca67e13b"},
+                                           TVectorCase{"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+                                                       "d174ab98d277d9f5a5611c2c9f419d9f"},
+                                           TVectorCase{"1234567890123456789012345678901234567890"
+                                                       "1234567890123456789012345678901234567890",
+                                                       "57edf4a22be3c955ac49da2e2107b67a"}),
+                         testsupport::NamedBy([](const TVectorCase& c) { return std::string(c.message); }));
 
 TEST(Md5, InitThenFinalGivesTheEmptyMessageDigest)
 {
@@ -176,14 +175,11 @@ TEST_P(TMd5Boundary, BuffersUpToAWholeBlockAndPadsCorrectly)
 
 // 55 bytes fit one final block with the length, 56 need a second one, 64 are
 // compressed inside Update.
-INSTANTIATE_TEST_SUITE_P(Lengths, TMd5Boundary,
-                         ::testing::Values(TBoundaryCase{55, 55}, TBoundaryCase{56, 56},
-                                           TBoundaryCase{63, 63}, TBoundaryCase{64, 0},
-                                           TBoundaryCase{65, 1}, TBoundaryCase{119, 55},
-                                           TBoundaryCase{120, 56}, TBoundaryCase{128, 0}),
-                         testsupport::NamedBy([](const TBoundaryCase& c) {
-                             return testsupport::Words("Length", c.length);
-                         }));
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, TMd5Boundary,
+    ::testing::Values(TBoundaryCase{55, 55}, TBoundaryCase{56, 56}, TBoundaryCase{63, 63}, TBoundaryCase{64, 0},
+                      TBoundaryCase{65, 1}, TBoundaryCase{119, 55}, TBoundaryCase{120, 56}, TBoundaryCase{128, 0}),
+    testsupport::NamedBy([](const TBoundaryCase& c) { return testsupport::Words("Length", c.length); }));
 
 class TMd5Pieces : public ::testing::TestWithParam<std::vector<std::uint32_t>> {};
 
@@ -206,10 +202,8 @@ TEST_P(TMd5Pieces, GiveTheSameDigestAsOneUpdate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TMd5Pieces,
-                         ::testing::Values(std::vector<std::uint32_t>{1},
-                                           std::vector<std::uint32_t>{63},
-                                           std::vector<std::uint32_t>{64},
-                                           std::vector<std::uint32_t>{65},
+                         ::testing::Values(std::vector<std::uint32_t>{1}, std::vector<std::uint32_t>{63},
+                                           std::vector<std::uint32_t>{64}, std::vector<std::uint32_t>{65},
                                            std::vector<std::uint32_t>{1, 0, 63, 0, 0, 64, 65},
                                            std::vector<std::uint32_t>{0, 7, 0, 130}),
                          testsupport::NamedBy([](const std::vector<std::uint32_t>& sizes) {
@@ -306,8 +300,7 @@ TEST(Md5, BitCountCarriesIntoTheHighWord)
 
     // The length block then carries a high word; check against md5sum.
     const std::string reference =
-        testsupport::RunCommand("head -c " + std::to_string((1u << 29) + 8) + " /dev/zero | md5sum")
-            .substr(0, 32);
+        testsupport::RunCommand("head -c " + std::to_string((1u << 29) + 8) + " /dev/zero | md5sum").substr(0, 32);
     EXPECT_EQ(FinalHex(h), reference);
 }
 
@@ -315,8 +308,7 @@ TEST(Md5, OneUpdateOf2To29BytesCountsInTheHighWord)
 {
     // Anonymous pages that are only read all map the one zero page.
     const std::size_t size = std::size_t{1} << 29;
-    void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1,
-                     0);
+    void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     ASSERT_NE(p, MAP_FAILED);
     TOpenMd5 h;
     h.Init();

@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
         TFaultCase{"first read fails", TScriptedFaults::kRead, EIO, 1, "Disk read error", true},
         TFaultCase{"third read fails", TScriptedFaults::kRead, EIO, 3, "Disk read error", true},
         TFaultCase{"closing after the run fails", TScriptedFaults::kClose, EIO, 2, "Disk read error", true}),
-                         testsupport::NamedBy([](const TFaultCase& c) { return std::string(c.name); }));
+    testsupport::NamedBy([](const TFaultCase& c) { return std::string(c.name); }));
 
 TEST_F(TChecksumTest, ReadFailureWinsOverAFailingClose)
 {

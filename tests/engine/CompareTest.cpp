@@ -12,11 +12,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <fcntl.h>
 #include <limits>
 #include <string>
-#include <unistd.h>
 #include <vector>
+#include <fcntl.h>
+#include <unistd.h>
 
 using testsupport::TBytes;
 using testsupport::OpenDescriptors;
@@ -40,8 +40,7 @@ void ExpectReports(const std::vector<long double>& actual, const std::vector<lon
         if (std::isnan(expected[i])) {
             EXPECT_TRUE(std::isnan(actual[i])) << "report " << i;
         } else {
-            EXPECT_NEAR(static_cast<double>(actual[i]), static_cast<double>(expected[i]), 1e-12)
-                << "report " << i;
+            EXPECT_NEAR(static_cast<double>(actual[i]), static_cast<double>(expected[i]), 1e-12) << "report " << i;
         }
     }
 }
@@ -102,18 +101,17 @@ TEST_P(TCompareBuffersCases, SetsEqualAndPosition)
     EXPECT_EQ(Compare().Position, c.position);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , TCompareBuffersCases,
-    ::testing::Values(TBuffersCase{"EqualBlock", 16384, -1, true, 16384},
-                      TBuffersCase{"EqualPart", 100, -1, true, 100},
-                      TBuffersCase{"DifferenceAtTheStart", 16384, 0, false, 0},
-                      TBuffersCase{"DifferenceInTheMiddle", 16384, 9000, false, 9000},
-                      TBuffersCase{"DifferenceAtTheEnd", 16384, 16383, false, 16383},
-                      TBuffersCase{"DifferenceBeyondTheCount", 9000, 9000, true, 9000},
-                      TBuffersCase{"CountZero", 0, 0, true, 0},
-                      TBuffersCase{"CountNegative", -3, 0, true, 0},
-                      TBuffersCase{"CountAboveTheBlock", 16385, -1, false, 77}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, TCompareBuffersCases,
+                         ::testing::Values(TBuffersCase{"EqualBlock", 16384, -1, true, 16384},
+                                           TBuffersCase{"EqualPart", 100, -1, true, 100},
+                                           TBuffersCase{"DifferenceAtTheStart", 16384, 0, false, 0},
+                                           TBuffersCase{"DifferenceInTheMiddle", 16384, 9000, false, 9000},
+                                           TBuffersCase{"DifferenceAtTheEnd", 16384, 16383, false, 16383},
+                                           TBuffersCase{"DifferenceBeyondTheCount", 9000, 9000, true, 9000},
+                                           TBuffersCase{"CountZero", 0, 0, true, 0},
+                                           TBuffersCase{"CountNegative", -3, 0, true, 0},
+                                           TBuffersCase{"CountAboveTheBlock", 16385, -1, false, 77}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct TCompareCase {
     const char* name;
@@ -212,10 +210,10 @@ TEST_F(TCompareTest, ASecondStartDuringARunIsRefused)
 struct TChangeCase {
     const char* name;
     std::int64_t size;
-    int file;            // 1 or 2: the file that changes
-    int atReport;        // changed during this report, before that block is read
+    int file;      // 1 or 2: the file that changes
+    int atReport;  // changed during this report, before that block is read
     std::int64_t newSize;
-    long long diffAt;    // a byte of the second file that differs; -1 for none
+    long long diffAt;  // a byte of the second file that differs; -1 for none
     std::int64_t result;
 };
 
@@ -244,15 +242,15 @@ TEST_P(TCompareChangingFile, IsNotEqualWhereTheShorterReadEnded)
     EXPECT_EQ(Compare().CompareResult, ahead + c.result);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , TCompareChangingFile,
-    ::testing::Values(TChangeCase{"SecondShrinksToABlockEnd", 32768, 2, 2, 16384, -1, 16384},
-                      TChangeCase{"SecondShrinksWithinABlock", 40000, 2, 2, 20000, -1, 20000},
-                      TChangeCase{"FirstShrinksWithinABlock", 40000, 1, 2, 20000, -1, 20000},
-                      TChangeCase{"SecondGrows", 20000, 2, 1, 25000, -1, 20000},
-                      TChangeCase{"FirstGrows", 20000, 1, 1, 25000, -1, 20000},
-                      TChangeCase{"DifferenceBeforeTheShorterEnd", 40000, 2, 2, 20000, 17000, 17000}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, TCompareChangingFile,
+                         ::testing::Values(TChangeCase{"SecondShrinksToABlockEnd", 32768, 2, 2, 16384, -1, 16384},
+                                           TChangeCase{"SecondShrinksWithinABlock", 40000, 2, 2, 20000, -1, 20000},
+                                           TChangeCase{"FirstShrinksWithinABlock", 40000, 1, 2, 20000, -1, 20000},
+                                           TChangeCase{"SecondGrows", 20000, 2, 1, 25000, -1, 20000},
+                                           TChangeCase{"FirstGrows", 20000, 1, 1, 25000, -1, 20000},
+                                           TChangeCase{"DifferenceBeforeTheShorterEnd", 40000, 2, 2, 20000, 17000,
+                                                       17000}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class TCompareMissingFile : public TCompareTest, public ::testing::WithParamInterface<int> {};
 

@@ -101,8 +101,7 @@ TEST_P(TWaitWhilePausedReturnsAtOnce, WithoutSleepingOrProcessingEvents)
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, TWaitWhilePausedReturnsAtOnce,
-                         ::testing::Values(TPauseCase{false, false}, TPauseCase{false, true},
-                                           TPauseCase{true, true}),
+                         ::testing::Values(TPauseCase{false, false}, TPauseCase{false, true}, TPauseCase{true, true}),
                          testsupport::NamedBy([](const TPauseCase& c) {
                              return testsupport::Words(c.paused ? "Paused" : "Running",
                                                        c.cancelled ? "Cancelled" : "NotCancelled");

@@ -46,8 +46,7 @@ TBytes Prefix(const TBytes& data, std::size_t count)
 
 // Folder + "/" + as many Fill characters as make the whole name Total bytes
 // long, then Ending.
-std::string NameOfLength(const std::string& folder, std::size_t total, const std::string& ending,
-                         char fill = 'n')
+std::string NameOfLength(const std::string& folder, std::size_t total, const std::string& ending, char fill = 'n')
 {
     const std::size_t used = folder.size() + 1 + ending.size();
     return folder + "/" + std::string(total - used, fill) + ending;
@@ -63,8 +62,7 @@ protected:
         std::vector<TBytes> pieces;
         for (std::size_t i = 0; i < sizes.size(); ++i) {
             pieces.push_back(PatternBytes(sizes[i], static_cast<std::uint32_t>(i + 7)));
-            WriteFile(base + TTolvaneUtils::PieceNumberSuffix(static_cast<std::int32_t>(i + 1)),
-                      pieces.back());
+            WriteFile(base + TTolvaneUtils::PieceNumberSuffix(static_cast<std::int32_t>(i + 1)), pieces.back());
         }
         return pieces;
     }
@@ -72,8 +70,7 @@ protected:
     void ExpectPiecesUnchanged(const std::string& base, const std::vector<TBytes>& pieces)
     {
         for (std::size_t i = 0; i < pieces.size(); ++i)
-            EXPECT_EQ(ReadFile(base + TTolvaneUtils::PieceNumberSuffix(static_cast<std::int32_t>(i + 1))),
-                      pieces[i])
+            EXPECT_EQ(ReadFile(base + TTolvaneUtils::PieceNumberSuffix(static_cast<std::int32_t>(i + 1))), pieces[i])
                 << "piece " << i + 1;
     }
 };
@@ -256,8 +253,7 @@ TEST_P(TJoinProgress, ReportsOncePerIterationIncludingEmptyReads)
         } else if (std::isinf(c.reports[i])) {
             EXPECT_EQ(Reports[i], c.reports[i]) << "report " << i;
         } else {
-            EXPECT_NEAR(static_cast<double>(Reports[i]), static_cast<double>(c.reports[i]), 1e-12)
-                << "report " << i;
+            EXPECT_NEAR(static_cast<double>(Reports[i]), static_cast<double>(c.reports[i]), 1e-12) << "report " << i;
         }
     }
     EXPECT_EQ(ReadFile(x), Concat(pieces));
@@ -357,11 +353,11 @@ TEST_P(TJoinRoundTrip, JoinGivesBackWhatSplitCut)
 }
 
 INSTANTIATE_TEST_SUITE_P(, TJoinRoundTrip,
-                         ::testing::Values(TRoundTripCase{1, 1}, TRoundTripCase{1023, 1},
-                                           TRoundTripCase{1024, 1}, TRoundTripCase{5000, 2},
-                                           TRoundTripCase{16384, 16}, TRoundTripCase{16385, 16},
-                                           TRoundTripCase{65536, 32}, TRoundTripCase{100000, 1},
-                                           TRoundTripCase{100000, 16}, TRoundTripCase{200001, 3}),
+                         ::testing::Values(TRoundTripCase{1, 1}, TRoundTripCase{1023, 1}, TRoundTripCase{1024, 1},
+                                           TRoundTripCase{5000, 2}, TRoundTripCase{16384, 16},
+                                           TRoundTripCase{16385, 16}, TRoundTripCase{65536, 32},
+                                           TRoundTripCase{100000, 1}, TRoundTripCase{100000, 16},
+                                           TRoundTripCase{200001, 3}),
                          testsupport::NamedBy([](const TRoundTripCase& c) {
                              return testsupport::Words("Bytes", c.size, "Kilobytes", c.splitSize);
                          }));
@@ -389,7 +385,7 @@ struct TFaultCase {
     const char* suffix;
     int err;  // errno, or the count a short write keeps
     int fromCall;
-    bool ioError;         // an EInOutError, else the plain exception
+    bool ioError;  // an EInOutError, else the plain exception
     const char* message;
     long long outputSize;  // bytes of the output left on disk; -1: none
 };
@@ -432,11 +428,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TFaultCase{"PieceCannotBeMeasured", TScriptedFaults::kOpenRead, ".002", EACCES, 1, true, "Access denied", -1},
         TFaultCase{"OutputCannotBeCreated", TScriptedFaults::kOpenWrite, "/x", EACCES, 1, true, "Access denied", -1},
-        TFaultCase{"LaterPieceCannotBeOpened", TScriptedFaults::kOpenRead, ".002", EACCES, 2, true, "Access denied", 20000},
+        TFaultCase{"LaterPieceCannotBeOpened", TScriptedFaults::kOpenRead, ".002", EACCES, 2, true, "Access denied",
+                   20000},
         TFaultCase{"ReadFails", TScriptedFaults::kRead, ".002", EIO, 1, true, "Disk read error", 20000},
         TFaultCase{"WriteFails", TScriptedFaults::kWrite, "/x", EIO, 2, true, "Disk write error", 16384},
         TFaultCase{"ShortWrite", TScriptedFaults::kShortWrite, "/x", 100, 2, false,
-                  "Destination drive full or not ready", 16384 + 100},
+                   "Destination drive full or not ready", 16384 + 100},
         TFaultCase{"OutputCloseFails", TScriptedFaults::kClose, "/x", EIO, 1, true, "Disk write error", 40000}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -594,13 +591,12 @@ TEST_P(TJoinFullDestination, NeverSkipsAByteAndReportsWhatDidNotFit)
     ExpectPiecesUnchanged(x, pieces);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , TJoinFullDestination,
-    ::testing::Values(TCrossDriveCase{"ThroughMemoryStaysFull", true, {120000}, 0},
-                      TCrossDriveCase{"ThroughMemorySpaceComesBack", true, {300000, 50000}, 2},
-                      TCrossDriveCase{"InTheKernelStaysFull", false, {120000}, 0},
-                      TCrossDriveCase{"InTheKernelSpaceComesBack", false, {300000, 50000}, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, TJoinFullDestination,
+                         ::testing::Values(TCrossDriveCase{"ThroughMemoryStaysFull", true, {120000}, 0},
+                                           TCrossDriveCase{"ThroughMemorySpaceComesBack", true, {300000, 50000}, 2},
+                                           TCrossDriveCase{"InTheKernelStaysFull", false, {120000}, 0},
+                                           TCrossDriveCase{"InTheKernelSpaceComesBack", false, {300000, 50000}, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 
@@ -763,8 +759,8 @@ TEST_F(TJoinTest, ABackslashInTheNameIsPartOfItThroughSplitAndJoin)
 
     split.Execute();
 
-    EXPECT_EQ(ListDir(Dir / "out"), (std::vector<std::string>{"a\\b.bin.001", "a\\b.bin.002", "a\\b.bin.003",
-                                                              "b.bin.001", "b.bin.002"}));
+    EXPECT_EQ(ListDir(Dir / "out"),
+              (std::vector<std::string>{"a\\b.bin.001", "a\\b.bin.002", "a\\b.bin.003", "b.bin.001", "b.bin.002"}));
     ExpectPiecesUnchanged(Dir / "out/b.bin", others);
     EXPECT_EQ(Concat({ReadFile(Dir / "out/a\\b.bin.001"), ReadFile(Dir / "out/a\\b.bin.002"),
                       ReadFile(Dir / "out/a\\b.bin.003")}),
@@ -828,15 +824,15 @@ TEST_P(TJoinOutputLeadsToTheNextPiece, IsRefusedBeforeAnythingIsWritten)
     EXPECT_TRUE(Reports.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , TJoinOutputLeadsToTheNextPiece,
-    ::testing::Values(TOutputLeadsOnCase{"Relative", "x.joined", "x.004", nullptr, false},
-                      TOutputLeadsOnCase{"Absolute", "x.joined", "@/x.004", nullptr, false},
-                      TOutputLeadsOnCase{"ThroughAnotherSpellingOfTheFolder", "x.joined", "sub/../x.004", nullptr,
-                                        false},
-                      TOutputLeadsOnCase{"ThroughASecondLink", "x.joined", "x.004", "y", false},
-                      TOutputLeadsOnCase{"FromTheOutputFolder", "out/x.joined", "../x.004", nullptr, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, TJoinOutputLeadsToTheNextPiece,
+                         ::testing::Values(TOutputLeadsOnCase{"Relative", "x.joined", "x.004", nullptr, false},
+                                           TOutputLeadsOnCase{"Absolute", "x.joined", "@/x.004", nullptr, false},
+                                           TOutputLeadsOnCase{"ThroughAnotherSpellingOfTheFolder", "x.joined",
+                                                              "sub/../x.004", nullptr, false},
+                                           TOutputLeadsOnCase{"ThroughASecondLink", "x.joined", "x.004", "y", false},
+                                           TOutputLeadsOnCase{"FromTheOutputFolder", "out/x.joined", "../x.004",
+                                                              nullptr, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A FIFO where the join opens a piece or its output would block the opening
 // until its other end came; the run is refused before anything is written.
@@ -863,8 +859,8 @@ TEST_P(TJoinMeetsAFifo, IsRefusedWithItsNameWithoutWaiting)
         EXPECT_EQ(e.Message(), "Not a regular file: " + fifo.Name());
     }
     ExpectPiecesUnchanged(x, pieces);
-    EXPECT_EQ(ListDir(Dir.Path()), (std::vector<std::string>{"x", "x.001", "x.002",
-                                                             "x" + std::string(GetParam().suffix)}));
+    EXPECT_EQ(ListDir(Dir.Path()),
+              (std::vector<std::string>{"x", "x.001", "x.002", "x" + std::string(GetParam().suffix)}));
     EXPECT_TRUE(Reports.empty());
 }
 

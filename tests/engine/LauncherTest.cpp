@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <string>
-#include <unistd.h>
 #include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -22,8 +22,8 @@ using testsupport::WriteFile;
 using testsupport::WriteScript;
 
 struct TStart {
-    std::string Command;             // the browser's $0
-    std::vector<std::string> Args;   // its arguments
+    std::string Command;            // the browser's $0
+    std::vector<std::string> Args;  // its arguments
 };
 
 class TLauncherTest : public testing::Test {
@@ -43,8 +43,7 @@ protected:
     {
         const std::string hold = "n=0\nwhile [ ! -e " + Dir / "release" + " ] && [ $n -lt 1200 ]; do\n" +
                                  "  /bin/sleep 0.1; n=$((n + 1))\ndone\n" + "if [ -e " + Dir / "release" +
-                                 " ]; then : > " + Dir / "released" + "; else : > " + Dir / "gave-up" +
-                                 "; fi\n";
+                                 " ]; then : > " + Dir / "released" + "; else : > " + Dir / "gave-up" + "; fi\n";
         WriteScript(name, "{ echo \"$0\"; for a in \"$@\"; do echo \"arg:$a\"; done; echo --; } >> " +
                               Dir / "browsers.log" + "\n" + (held ? hold : ""));
     }
@@ -142,13 +141,13 @@ TEST_P(TProbeOrderTest, TheFirstCommandFoundIsStarted)
     EXPECT_EQ(Asked(), GetParam().Asked);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Probes, TProbeOrderTest,
-    testing::Values(TProbeCase{"firefox", {"xdg-open", "firefox"}},
-                    TProbeCase{"konqueror", {"xdg-open", "firefox", "konqueror"}},
-                    TProbeCase{"opera", {"xdg-open", "firefox", "konqueror", "opera"}},
-                    TProbeCase{"mozilla", {"xdg-open", "firefox", "konqueror", "opera", "mozilla"}}),
-    [](const auto& info) { return std::string(info.param.Browser); });
+INSTANTIATE_TEST_SUITE_P(Probes, TProbeOrderTest,
+                         testing::Values(TProbeCase{"firefox", {"xdg-open", "firefox"}},
+                                         TProbeCase{"konqueror", {"xdg-open", "firefox", "konqueror"}},
+                                         TProbeCase{"opera", {"xdg-open", "firefox", "konqueror", "opera"}},
+                                         TProbeCase{"mozilla",
+                                                    {"xdg-open", "firefox", "konqueror", "opera", "mozilla"}}),
+                         [](const auto& info) { return std::string(info.param.Browser); });
 
 TEST_F(TLauncherTest, WhenNothingIsFoundNothingIsStarted)
 {

@@ -15,7 +15,11 @@ struct TText {
     const char* text;
 };
 
-#define TEXT(f, t) TText{&TTolvaneMessages::f, #f, t}
+#define TEXT(f, t)                  \
+    TText                           \
+    {                               \
+        &TTolvaneMessages::f, #f, t \
+    }
 
 }  // namespace
 
@@ -56,21 +60,64 @@ TEST(MessageCatalogue, HoldsItsDefaultTexts)
 TEST(MessageCatalogue, NoTextExceeds255Characters)
 {
     const Field all[] = {
-        &TTolvaneMessages::sStart, &TTolvaneMessages::sRunning, &TTolvaneMessages::sClose, &TTolvaneMessages::sNotEnoughDriveSpace,
-        &TTolvaneMessages::sInvalidSplitFileSize, &TTolvaneMessages::sSelectUnitsFirst, &TTolvaneMessages::sNoSourceFile, &TTolvaneMessages::sWorking,
-        &TTolvaneMessages::sPaused, &TTolvaneMessages::sPause, &TTolvaneMessages::sResume, &TTolvaneMessages::sReady,
-        &TTolvaneMessages::sSplittingCompleted, &TTolvaneMessages::sFileSplitter, &TTolvaneMessages::sSplitFileSizeKb, &TTolvaneMessages::sFileToSplit,
-        &TTolvaneMessages::sSplit, &TTolvaneMessages::sJoin, &TTolvaneMessages::sChecksum, &TTolvaneMessages::sCompare,
-        &TTolvaneMessages::sAbout, &TTolvaneMessages::sHelp, &TTolvaneMessages::sExit, &TTolvaneMessages::sUnknown,
-        &TTolvaneMessages::sFileNameCaption, &TTolvaneMessages::sChecksumButton, &TTolvaneMessages::sChecksumReady, &TTolvaneMessages::sHelpTitle,
-        &TTolvaneMessages::sProductTitle, &TTolvaneMessages::sFileCompare, &TTolvaneMessages::sFile1, &TTolvaneMessages::sFile2,
-        &TTolvaneMessages::sUnequalLength, &TTolvaneMessages::sFilesEqual, &TTolvaneMessages::sNotEqualAtPosition, &TTolvaneMessages::sFilesUnknown,
-        &TTolvaneMessages::sHelpFileMissing, &TTolvaneMessages::sHelpFileName, &TTolvaneMessages::sCreditsOld16, &TTolvaneMessages::sCreditsOld32,
-        &TTolvaneMessages::sDestinationFull, &TTolvaneMessages::sSpecifyJoinFiles, &TTolvaneMessages::sJoiningCompleted, &TTolvaneMessages::sInvalidSourceName,
-        &TTolvaneMessages::sSelectNewFile, &TTolvaneMessages::sJoinedSuffix, &TTolvaneMessages::sExtYYY, &TTolvaneMessages::sExtZZZ,
-        &TTolvaneMessages::sExtXXX, &TTolvaneMessages::sFilesToJoin, &TTolvaneMessages::sFileToRestore, &TTolvaneMessages::sFileJoiner,
-        &TTolvaneMessages::sOperationCancelled, &TTolvaneMessages::sSplitSizeTooLarge, &TTolvaneMessages::sEditionOld16, &TTolvaneMessages::sEditionOld32,
-        &TTolvaneMessages::sTitleFont, &TTolvaneMessages::sDefaultFont,
+        &TTolvaneMessages::sStart,
+        &TTolvaneMessages::sRunning,
+        &TTolvaneMessages::sClose,
+        &TTolvaneMessages::sNotEnoughDriveSpace,
+        &TTolvaneMessages::sInvalidSplitFileSize,
+        &TTolvaneMessages::sSelectUnitsFirst,
+        &TTolvaneMessages::sNoSourceFile,
+        &TTolvaneMessages::sWorking,
+        &TTolvaneMessages::sPaused,
+        &TTolvaneMessages::sPause,
+        &TTolvaneMessages::sResume,
+        &TTolvaneMessages::sReady,
+        &TTolvaneMessages::sSplittingCompleted,
+        &TTolvaneMessages::sFileSplitter,
+        &TTolvaneMessages::sSplitFileSizeKb,
+        &TTolvaneMessages::sFileToSplit,
+        &TTolvaneMessages::sSplit,
+        &TTolvaneMessages::sJoin,
+        &TTolvaneMessages::sChecksum,
+        &TTolvaneMessages::sCompare,
+        &TTolvaneMessages::sAbout,
+        &TTolvaneMessages::sHelp,
+        &TTolvaneMessages::sExit,
+        &TTolvaneMessages::sUnknown,
+        &TTolvaneMessages::sFileNameCaption,
+        &TTolvaneMessages::sChecksumButton,
+        &TTolvaneMessages::sChecksumReady,
+        &TTolvaneMessages::sHelpTitle,
+        &TTolvaneMessages::sProductTitle,
+        &TTolvaneMessages::sFileCompare,
+        &TTolvaneMessages::sFile1,
+        &TTolvaneMessages::sFile2,
+        &TTolvaneMessages::sUnequalLength,
+        &TTolvaneMessages::sFilesEqual,
+        &TTolvaneMessages::sNotEqualAtPosition,
+        &TTolvaneMessages::sFilesUnknown,
+        &TTolvaneMessages::sHelpFileMissing,
+        &TTolvaneMessages::sHelpFileName,
+        &TTolvaneMessages::sCreditsOld16,
+        &TTolvaneMessages::sCreditsOld32,
+        &TTolvaneMessages::sDestinationFull,
+        &TTolvaneMessages::sSpecifyJoinFiles,
+        &TTolvaneMessages::sJoiningCompleted,
+        &TTolvaneMessages::sInvalidSourceName,
+        &TTolvaneMessages::sSelectNewFile,
+        &TTolvaneMessages::sJoinedSuffix,
+        &TTolvaneMessages::sExtYYY,
+        &TTolvaneMessages::sExtZZZ,
+        &TTolvaneMessages::sExtXXX,
+        &TTolvaneMessages::sFilesToJoin,
+        &TTolvaneMessages::sFileToRestore,
+        &TTolvaneMessages::sFileJoiner,
+        &TTolvaneMessages::sOperationCancelled,
+        &TTolvaneMessages::sSplitSizeTooLarge,
+        &TTolvaneMessages::sEditionOld16,
+        &TTolvaneMessages::sEditionOld32,
+        &TTolvaneMessages::sTitleFont,
+        &TTolvaneMessages::sDefaultFont,
     };
     static_assert(sizeof(all) / sizeof(all[0]) == 58);
     TTolvaneMessages m;

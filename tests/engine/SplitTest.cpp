@@ -9,21 +9,21 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <csignal>
-#include <cstdio>
-#include <cstring>
+#include <vector>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 using testsupport::TBytes;
 using testsupport::TScriptedFaults;
@@ -358,8 +358,8 @@ TEST_F(TSplitTest, ShortWriteOfNothingDeletesTheEmptyPiece)
 }
 
 struct TFullDriveCase {
-    std::int64_t splitSize;   // kilobytes
-    std::uint64_t limit;      // bytes any file may hold
+    std::int64_t splitSize;  // kilobytes
+    std::uint64_t limit;     // bytes any file may hold
     std::vector<std::int64_t> pieceSizes;
     std::int64_t inputSize = 2621440;  // 2.5 MiB
 };
@@ -386,16 +386,14 @@ TEST_P(TSplitFullDrive, ReportsTheFullDriveAndKeepsThePiecesWrittenSoFar)
     EXPECT_EQ(testsupport::ReadFile(Input), Data);
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, TSplitFullDrive,
-                         ::testing::Values(TFullDriveCase{2048, 1500000, {1500000}},
-                                           TFullDriveCase{1536, 1200000, {1200000}},
-                                           TFullDriveCase{4096, 2300000, {2300000}},
-                                           TFullDriveCase{1500, 1500000, {1500000}},
-                                           TFullDriveCase{4096, 2600000, {2600000}, 2620440}),
-                         testsupport::NamedBy([](const TFullDriveCase& c) {
-                             return testsupport::Words("Bytes", c.inputSize, "Kilobytes", c.splitSize, "Limit",
-                                                       c.limit);
-                         }));
+INSTANTIATE_TEST_SUITE_P(
+    Limits, TSplitFullDrive,
+    ::testing::Values(TFullDriveCase{2048, 1500000, {1500000}}, TFullDriveCase{1536, 1200000, {1200000}},
+                      TFullDriveCase{4096, 2300000, {2300000}}, TFullDriveCase{1500, 1500000, {1500000}},
+                      TFullDriveCase{4096, 2600000, {2600000}, 2620440}),
+    testsupport::NamedBy([](const TFullDriveCase& c) {
+        return testsupport::Words("Bytes", c.inputSize, "Kilobytes", c.splitSize, "Limit", c.limit);
+    }));
 
 TEST_F(TSplitTest, FailedCloseOfAPieceIsReported)
 {
@@ -547,64 +545,64 @@ TEST_P(TSplitInputLink, ANameOfTheRunThatHoldsTheInputRefusesItBeforeAnythingCha
     EXPECT_EQ(Snapshot(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , TSplitInputLink,
-    ::testing::Values(
-        // The input is a link to its own first piece, which holds the data.
-        TInputLinkCase{"InputLinksToItsFirstPiece",
-                      [](const testsupport::TTempDir& d, const TBytes& data) {
-                          testsupport::WriteFile(d / "in.001", data);
-                          Link(d / "in.001", d / "in", true);
-                          return d / "in.001";
-                      },
-                      false},
-        // The way to the input passes a link named like a piece: deleting
-        // it would leave the input's name without its data.
-        TInputLinkCase{"InputLinksThroughAPieceName",
-                      [](const testsupport::TTempDir& d, const TBytes& data) {
-                          testsupport::WriteFile(d / "store", data);
-                          OldPiece(d, 1);
-                          Link("store", d / "in.002", true);
-                          Link("in.002", d / "in", true);
-                          return d / "in.002";
-                      },
-                      false},
-        // In the output folder, past the pieces to write: an old piece that
-        // only the deletion of the pieces that would follow the set reaches.
-        TInputLinkCase{"InputIsAnOldPieceFollowingTheSetInTheOutputFolder",
-                      [](const testsupport::TTempDir& d, const TBytes& data) {
-                          for (const char* n : {"out/in.001", "out/in.002", "out/in.003"})
-                              testsupport::WriteFile(d / n, std::string("old"));
-                          testsupport::WriteFile(d / "out/in.004", data);
-                          Link("out/in.004", d / "in", true);
-                          return d / "out/in.004";
-                      },
-                      true},
-        // Right after the set, where the look for old pieces that follow it
-        // begins.
-        TInputLinkCase{"InputLinksToTheNameRightAfterTheSet", InputLinksTo("in.004"), false},
-        TInputLinkCase{"InputLinksToAPieceWithAFourDigitNumber", InputLinksTo("in.1000"), false, "in", 1030000, 1},
-        // A folder on the way to the input, reached through a link named
-        // like a piece: deleting the link loses the input's name.
-        TInputLinkCase{"InputLiesInAFolderReachedThroughAPieceName",
-                      [](const testsupport::TTempDir& d, const TBytes& data) {
-                          testsupport::MakeDir(d / "real");
-                          testsupport::WriteFile(d / "real/in", data);
-                          Link("../real", d / "out/in.002", true);
-                          return d / "out/in.002";
-                      },
-                      true, "out/in.002/in"},
-        // The same, with the piece name inside a link's target.
-        TInputLinkCase{"InputLinkLeadsThroughAPieceNameFolder",
-                      [](const testsupport::TTempDir& d, const TBytes& data) {
-                          testsupport::MakeDir(d / "real");
-                          testsupport::WriteFile(d / "real/data", data);
-                          Link("real", d / "in.003", true);
-                          Link("in.003/data", d / "in", true);
-                          return d / "in.003";
-                      },
-                      false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, TSplitInputLink,
+                         ::testing::Values(
+                             // The input is a link to its own first piece, which holds the data.
+                             TInputLinkCase{"InputLinksToItsFirstPiece",
+                                            [](const testsupport::TTempDir& d, const TBytes& data) {
+                                                testsupport::WriteFile(d / "in.001", data);
+                                                Link(d / "in.001", d / "in", true);
+                                                return d / "in.001";
+                                            },
+                                            false},
+                             // The way to the input passes a link named like a piece: deleting
+                             // it would leave the input's name without its data.
+                             TInputLinkCase{"InputLinksThroughAPieceName",
+                                            [](const testsupport::TTempDir& d, const TBytes& data) {
+                                                testsupport::WriteFile(d / "store", data);
+                                                OldPiece(d, 1);
+                                                Link("store", d / "in.002", true);
+                                                Link("in.002", d / "in", true);
+                                                return d / "in.002";
+                                            },
+                                            false},
+                             // In the output folder, past the pieces to write: an old piece that
+                             // only the deletion of the pieces that would follow the set reaches.
+                             TInputLinkCase{"InputIsAnOldPieceFollowingTheSetInTheOutputFolder",
+                                            [](const testsupport::TTempDir& d, const TBytes& data) {
+                                                for (const char* n : {"out/in.001", "out/in.002", "out/in.003"})
+                                                    testsupport::WriteFile(d / n, std::string("old"));
+                                                testsupport::WriteFile(d / "out/in.004", data);
+                                                Link("out/in.004", d / "in", true);
+                                                return d / "out/in.004";
+                                            },
+                                            true},
+                             // Right after the set, where the look for old pieces that follow it
+                             // begins.
+                             TInputLinkCase{"InputLinksToTheNameRightAfterTheSet", InputLinksTo("in.004"), false},
+                             TInputLinkCase{"InputLinksToAPieceWithAFourDigitNumber", InputLinksTo("in.1000"), false,
+                                            "in", 1030000, 1},
+                             // A folder on the way to the input, reached through a link named
+                             // like a piece: deleting the link loses the input's name.
+                             TInputLinkCase{"InputLiesInAFolderReachedThroughAPieceName",
+                                            [](const testsupport::TTempDir& d, const TBytes& data) {
+                                                testsupport::MakeDir(d / "real");
+                                                testsupport::WriteFile(d / "real/in", data);
+                                                Link("../real", d / "out/in.002", true);
+                                                return d / "out/in.002";
+                                            },
+                                            true, "out/in.002/in"},
+                             // The same, with the piece name inside a link's target.
+                             TInputLinkCase{"InputLinkLeadsThroughAPieceNameFolder",
+                                            [](const testsupport::TTempDir& d, const TBytes& data) {
+                                                testsupport::MakeDir(d / "real");
+                                                testsupport::WriteFile(d / "real/data", data);
+                                                Link("real", d / "in.003", true);
+                                                Link("in.003/data", d / "in", true);
+                                                return d / "in.003";
+                                            },
+                                            false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // What an earlier run or the user left beside the input "in"; links may
 // point at "other", a bystander file that holds "keep".
@@ -647,65 +645,102 @@ TEST_P(TSplitOverOldEntries, LeavesASetOfFreshPiecesThatJoinsBackToTheInput)
     EXPECT_EQ(JoinBack(), Data);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , TSplitOverOldEntries,
-    ::testing::Values(
-        // Old pieces that would continue the new set go.
-        TOldEntriesCase{"OldPiecesFromTheSecondOn", 30000, 10,
-                       [](const auto& d) { OldPieces(d, {2, 3, 4, 5}); },
-                       {"in", "in.001", "in.002", "in.003", "other"}},
-        TOldEntriesCase{"OldPieceRightAfterTheNewSetBeyondAGap", 5000, 2,
-                       [](const auto& d) { OldPieces(d, {1, 2, 4}); },
-                       {"in", "in.001", "in.002", "in.003", "other"}},
-        TOldEntriesCase{"OldPiecesAfterAnExactMultiple", 4096, 2,
-                       [](const auto& d) { OldPieces(d, {3, 4}); },
-                       {"in", "in.001", "in.002", "other"}},
-        // An old piece beyond a gap after the new set stays.
-        TOldEntriesCase{"OldPieceBeyondAGapAfterTheNewSet", 3000, 2,
-                       [](const auto& d) { OldPieces(d, {1, 2, 4}); },
-                       {"in", "in.001", "in.002", "in.004", "other"}},
-        TOldEntriesCase{"OldPieceBeyondAGapAfterAnExactMultiple", 4096, 2,
-                       [](const auto& d) { OldPieces(d, {1, 2, 4}); },
-                       {"in", "in.001", "in.002", "in.004", "other"}},
-        // A link named like a piece to write is removed, never written through.
-        TOldEntriesCase{"LinkBeyondAGapToAnEarlierPiece", 50000, 10,
-                       [](const auto& d) {
-                           OldPieces(d, {1, 2});
-                           Link(d / "in.002", d / "in.004", true);
-                       },
-                       {"in", "in.001", "in.002", "in.003", "in.004", "in.005", "other"}},
-        TOldEntriesCase{"LinkAtTheEmptyTrailingPieceToTheFirst", 4096, 2,
-                       [](const auto& d) { Link("in.001", d / "in.003", true); },
-                       {"in", "in.001", "in.002", "other"}},
-        TOldEntriesCase{"LinkBeyondAGapToAnotherFile", 5000, 2,
-                       [](const auto& d) {
-                           OldPiece(d, 1);
-                           Link(d / "other", d / "in.003", true);
-                       },
-                       {"in", "in.001", "in.002", "in.003", "other"}},
-        // A name that only links to the input loses the link; the input stays.
-        TOldEntriesCase{"OldPieceLinksToTheInput", 5000, 2,
-                       [](const auto& d) { Link(d / "in", d / "in.001", true); },
-                       {"in", "in.001", "in.002", "in.003", "other"}},
-        TOldEntriesCase{"OldPieceIsAHardLinkOfTheInput", 5000, 2,
-                       [](const auto& d) { Link(d / "in", d / "in.001", false); },
-                       {"in", "in.001", "in.002", "in.003", "other"}},
-        TOldEntriesCase{"PieceBeyondAGapIsAHardLinkOfTheInput", 5000, 2,
-                       [](const auto& d) { Link(d / "in", d / "in.002", false); },
-                       {"in", "in.001", "in.002", "in.003", "other"}},
-        TOldEntriesCase{"LaterPieceLinksToTheInput", 8000, 2,
-                       [](const auto& d) { Link(d / "in", d / "in.004", true); },
-                       {"in", "in.001", "in.002", "in.003", "in.004", "other"}},
-        TOldEntriesCase{"InputIsALinkAndAnOldPieceAHardLinkOfItsFile", 5000, 2,
-                       [](const auto& d) {
-                           MoveInputBehindALink(d, "store");
-                           Link(d / "store", d / "in.001", false);
-                       },
-                       {"in", "in.001", "in.002", "in.003", "other", "store"}},
-        TOldEntriesCase{"InputLinksToAPieceNameThatTheRunLeaves", 5000, 2,
-                       [](const auto& d) { MoveInputBehindALink(d, "in.005"); },
-                       {"in", "in.001", "in.002", "in.003", "in.005", "other"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, TSplitOverOldEntries,
+                         ::testing::Values(
+                             // Old pieces that would continue the new set go.
+                             TOldEntriesCase{"OldPiecesFromTheSecondOn",
+                                             30000,
+                                             10,
+                                             [](const auto& d) {
+                                                 OldPieces(d, {2, 3, 4, 5});
+                                             },
+                                             {"in", "in.001", "in.002", "in.003", "other"}},
+                             TOldEntriesCase{"OldPieceRightAfterTheNewSetBeyondAGap",
+                                             5000,
+                                             2,
+                                             [](const auto& d) {
+                                                 OldPieces(d, {1, 2, 4});
+                                             },
+                                             {"in", "in.001", "in.002", "in.003", "other"}},
+                             TOldEntriesCase{"OldPiecesAfterAnExactMultiple",
+                                             4096,
+                                             2,
+                                             [](const auto& d) {
+                                                 OldPieces(d, {3, 4});
+                                             },
+                                             {"in", "in.001", "in.002", "other"}},
+                             // An old piece beyond a gap after the new set stays.
+                             TOldEntriesCase{"OldPieceBeyondAGapAfterTheNewSet",
+                                             3000,
+                                             2,
+                                             [](const auto& d) {
+                                                 OldPieces(d, {1, 2, 4});
+                                             },
+                                             {"in", "in.001", "in.002", "in.004", "other"}},
+                             TOldEntriesCase{"OldPieceBeyondAGapAfterAnExactMultiple",
+                                             4096,
+                                             2,
+                                             [](const auto& d) {
+                                                 OldPieces(d, {1, 2, 4});
+                                             },
+                                             {"in", "in.001", "in.002", "in.004", "other"}},
+                             // A link named like a piece to write is removed, never written through.
+                             TOldEntriesCase{"LinkBeyondAGapToAnEarlierPiece",
+                                             50000,
+                                             10,
+                                             [](const auto& d) {
+                                                 OldPieces(d, {1, 2});
+                                                 Link(d / "in.002", d / "in.004", true);
+                                             },
+                                             {"in", "in.001", "in.002", "in.003", "in.004", "in.005", "other"}},
+                             TOldEntriesCase{"LinkAtTheEmptyTrailingPieceToTheFirst",
+                                             4096,
+                                             2,
+                                             [](const auto& d) { Link("in.001", d / "in.003", true); },
+                                             {"in", "in.001", "in.002", "other"}},
+                             TOldEntriesCase{"LinkBeyondAGapToAnotherFile",
+                                             5000,
+                                             2,
+                                             [](const auto& d) {
+                                                 OldPiece(d, 1);
+                                                 Link(d / "other", d / "in.003", true);
+                                             },
+                                             {"in", "in.001", "in.002", "in.003", "other"}},
+                             // A name that only links to the input loses the link; the input stays.
+                             TOldEntriesCase{"OldPieceLinksToTheInput",
+                                             5000,
+                                             2,
+                                             [](const auto& d) { Link(d / "in", d / "in.001", true); },
+                                             {"in", "in.001", "in.002", "in.003", "other"}},
+                             TOldEntriesCase{"OldPieceIsAHardLinkOfTheInput",
+                                             5000,
+                                             2,
+                                             [](const auto& d) { Link(d / "in", d / "in.001", false); },
+                                             {"in", "in.001", "in.002", "in.003", "other"}},
+                             TOldEntriesCase{"PieceBeyondAGapIsAHardLinkOfTheInput",
+                                             5000,
+                                             2,
+                                             [](const auto& d) { Link(d / "in", d / "in.002", false); },
+                                             {"in", "in.001", "in.002", "in.003", "other"}},
+                             TOldEntriesCase{"LaterPieceLinksToTheInput",
+                                             8000,
+                                             2,
+                                             [](const auto& d) { Link(d / "in", d / "in.004", true); },
+                                             {"in", "in.001", "in.002", "in.003", "in.004", "other"}},
+                             TOldEntriesCase{"InputIsALinkAndAnOldPieceAHardLinkOfItsFile",
+                                             5000,
+                                             2,
+                                             [](const auto& d) {
+                                                 MoveInputBehindALink(d, "store");
+                                                 Link(d / "store", d / "in.001", false);
+                                             },
+                                             {"in", "in.001", "in.002", "in.003", "other", "store"}},
+                             TOldEntriesCase{"InputLinksToAPieceNameThatTheRunLeaves",
+                                             5000,
+                                             2,
+                                             [](const auto& d) { MoveInputBehindALink(d, "in.005"); },
+                                             {"in", "in.001", "in.002", "in.003", "in.005", "other"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TSplitTest, AFolderNamedLikeAnOldPieceBeyondTheNewSetStays)
 {
@@ -798,13 +833,12 @@ TEST_P(TSplitUndeletable, AnOldPieceThatMustGoButCannotRefusesTheRunBeforeAnyPie
     EXPECT_EQ(testsupport::ListDir(folder).size(), c.old.size() + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , TSplitUndeletable,
-    ::testing::Values(TUndeletableCase{"TheFirstOfTheOldPieces", 3000, {1, 2, 3, 4, 5}, 1},
-                      TUndeletableCase{"APieceToWriteBeyondAGap", 3000, {2}, 2},
-                      TUndeletableCase{"AnOldPieceThatWouldFollowTheSet", 3000, {4}, 4},
-                      TUndeletableCase{"TheEmptyTrailingPiece", 2048, {3}, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, TSplitUndeletable,
+                         ::testing::Values(TUndeletableCase{"TheFirstOfTheOldPieces", 3000, {1, 2, 3, 4, 5}, 1},
+                                           TUndeletableCase{"APieceToWriteBeyondAGap", 3000, {2}, 2},
+                                           TUndeletableCase{"AnOldPieceThatWouldFollowTheSet", 3000, {4}, 4},
+                                           TUndeletableCase{"TheEmptyTrailingPiece", 2048, {3}, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TSplitTest, AnOldPieceThatLinksToAnotherFileLosesOnlyTheLink)
 {
@@ -868,8 +902,8 @@ TEST_F(TSplitTest, SettingsChangedDuringTheRunWaitForTheNextRun)
     };
     Split().Execute();
     EXPECT_EQ(refusal, "Another operation is running.");
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"elsewhere", "in.bin", "in.bin.001", "in.bin.002",
-                                                   "in.bin.003", "other.bin"}));
+    EXPECT_EQ(Entries(),
+              (std::vector<std::string>{"elsewhere", "in.bin", "in.bin.001", "in.bin.002", "in.bin.003", "other.bin"}));
     EXPECT_EQ(testsupport::ReadFile(Piece(3)), TBytes(Data.begin() + 4096, Data.end()));
     EXPECT_TRUE(testsupport::ListDir(Dir / "elsewhere").empty());
     EXPECT_EQ(Split().CreatedFiles, (std::vector<std::string>{Piece(1), Piece(2), Piece(3)}));
@@ -878,8 +912,8 @@ TEST_F(TSplitTest, SettingsChangedDuringTheRunWaitForTheNextRun)
 }
 
 struct TFolderInTheSetCase {
-    int folder;             // the piece whose name a folder holds
-    std::vector<int> old;   // old pieces beside it
+    int folder;            // the piece whose name a folder holds
+    std::vector<int> old;  // old pieces beside it
 };
 
 // 5000 bytes in pieces of 2 KB make pieces 1 to 3.
@@ -972,29 +1006,28 @@ TEST_P(TSplitInAStickyFolder, AnotherUsersEntryThatMustGoRefusesTheRunBeforeAnyt
     EXPECT_EQ(Snapshot(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , TSplitInAStickyFolder,
-    ::testing::Values(
-        TStickyCase{"AnotherUsersOldPieceAmongTheUsersOwn",
-                   [](const std::string& folder) {
-                       for (const char* n : {"a.001", "a.002", "a.003"})
-                           testsupport::WriteFile(folder + "/" + n, std::string("old ") + n);
-                       GiveToNobody(folder + "/a.001");
-                       GiveToNobody(folder + "/a.003");
-                   },
-                   "a.002"},
-        // Another user's link to the user's own link to a folder: neither is
-        // a folder, and a piece written through them would land in the folder.
-        TStickyCase{"AnotherUsersLinkToTheUsersLinkToAFolder",
-                   [](const std::string& folder) {
-                       testsupport::MakeDir(folder + "/dir");
-                       GiveToNobody(folder + "/dir");
-                       Link("dir", folder + "/a.004", true);
-                       GiveToNobody(folder + "/a.004");
-                       Link("a.004", folder + "/a.003", true);
-                   },
-                   "a.003"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, TSplitInAStickyFolder,
+                         ::testing::Values(TStickyCase{"AnotherUsersOldPieceAmongTheUsersOwn",
+                                                       [](const std::string& folder) {
+                                                           for (const char* n : {"a.001", "a.002", "a.003"})
+                                                               testsupport::WriteFile(folder + "/" + n,
+                                                                                      std::string("old ") + n);
+                                                           GiveToNobody(folder + "/a.001");
+                                                           GiveToNobody(folder + "/a.003");
+                                                       },
+                                                       "a.002"},
+                                           // Another user's link to the user's own link to a folder: neither is
+                                           // a folder, and a piece written through them would land in the folder.
+                                           TStickyCase{"AnotherUsersLinkToTheUsersLinkToAFolder",
+                                                       [](const std::string& folder) {
+                                                           testsupport::MakeDir(folder + "/dir");
+                                                           GiveToNobody(folder + "/dir");
+                                                           Link("dir", folder + "/a.004", true);
+                                                           GiveToNobody(folder + "/a.004");
+                                                           Link("a.004", folder + "/a.003", true);
+                                                       },
+                                                       "a.003"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct TTakenCase {
     const char* name;
@@ -1056,17 +1089,17 @@ TEST_P(TSplitNameTaken, NothingIsWrittenThroughItAndItStays)
 
 INSTANTIATE_TEST_SUITE_P(
     , TSplitNameTaken,
-    ::testing::Values(
-        TTakenCase{"ByALinkToAnotherFile", 5000, 2,
-                  [](const auto& d, const std::string& name) { Link(d / "other", name, true); }, false},
-        TTakenCase{"ByADanglingLink", 5000, 2,
-                  [](const auto& d, const std::string& name) { Link(d / "nowhere", name, true); }, false},
-        TTakenCase{"ByAHardLinkOfAnotherFile", 5000, 3,
-                  [](const auto& d, const std::string& name) { Link(d / "other", name, false); }, false},
-        TTakenCase{"ByAFolder", 5000, 2, [](const auto&, const std::string& name) { testsupport::MakeDir(name); },
-                  false},
-        TTakenCase{"AtTheEmptyTrailingPieceByALink", 4096, 3,
-                  [](const auto& d, const std::string& name) { Link(d / "other", name, true); }, true}),
+    ::testing::Values(TTakenCase{"ByALinkToAnotherFile", 5000, 2,
+                                 [](const auto& d, const std::string& name) { Link(d / "other", name, true); }, false},
+                      TTakenCase{"ByADanglingLink", 5000, 2,
+                                 [](const auto& d, const std::string& name) { Link(d / "nowhere", name, true); },
+                                 false},
+                      TTakenCase{"ByAHardLinkOfAnotherFile", 5000, 3,
+                                 [](const auto& d, const std::string& name) { Link(d / "other", name, false); }, false},
+                      TTakenCase{"ByAFolder", 5000, 2,
+                                 [](const auto&, const std::string& name) { testsupport::MakeDir(name); }, false},
+                      TTakenCase{"AtTheEmptyTrailingPieceByALink", 4096, 3,
+                                 [](const auto& d, const std::string& name) { Link(d / "other", name, true); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TSplitTest, ACancelLeavesAFileThatTookTheNameOfAPieceOfTheRun)
@@ -1187,8 +1220,8 @@ TEST_P(TSplitSpecialInput, FailsWithoutWaitingForAWriterAndKeepsTheOldPieces)
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the split in the child ended with status "
-                                                                << status << "; its messages are above";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the split in the child ended with status " << status << "; its messages are above";
     EXPECT_EQ(Snapshot(), before);
 }
 
@@ -1197,11 +1230,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TSpecialInputCase{"APipe", [](const auto& d) { ASSERT_EQ(::mkfifo((d / "in").c_str(), 0600), 0); }, true},
         TSpecialInputCase{"ALinkToAPipe",
-                         [](const auto& d) {
-                             ASSERT_EQ(::mkfifo((d / "pipe").c_str(), 0600), 0);
-                             Link("pipe", d / "in", true);
-                         },
-                         true},
+                          [](const auto& d) {
+                              ASSERT_EQ(::mkfifo((d / "pipe").c_str(), 0600), 0);
+                              Link("pipe", d / "in", true);
+                          },
+                          true},
         TSpecialInputCase{"ASocket", [](const auto& d) { MakeSocket(d / "in"); }, true},
         TSpecialInputCase{"ALinkToADevice", [](const auto& d) { Link("/dev/null", d / "in", true); }, false}),
     [](const auto& info) { return std::string(info.param.name); });

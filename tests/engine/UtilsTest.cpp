@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
 
 using testsupport::TScriptedFaults;
@@ -32,9 +32,8 @@ TEST_P(TRemoveExtensionTest, CutsFromTheLastFullStop)
 INSTANTIATE_TEST_SUITE_P(Names, TRemoveExtensionTest,
                          ::testing::Values(TNameCase{"/data/film.avi.003", "/data/film.avi"},
                                            TNameCase{"/data/film", "/data/film"},
-                                           TNameCase{"/data/my.dir/film", "/data/my"},
-                                           TNameCase{".001", ""}, TNameCase{"/data/.001", "/data/"},
-                                           TNameCase{"", ""}, TNameCase{"a.", "a"}),
+                                           TNameCase{"/data/my.dir/film", "/data/my"}, TNameCase{".001", ""},
+                                           TNameCase{"/data/.001", "/data/"}, TNameCase{"", ""}, TNameCase{"a.", "a"}),
                          testsupport::NamedBy([](const TNameCase& c) { return c.input; }));
 
 class TIncludeTrailingSlashTest : public ::testing::TestWithParam<TNameCase> {};
@@ -45,8 +44,8 @@ TEST_P(TIncludeTrailingSlashTest, AddsOneSlashUnlessThere)
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, TIncludeTrailingSlashTest,
-                         ::testing::Values(TNameCase{"", ""}, TNameCase{"/tmp", "/tmp/"},
-                                           TNameCase{"/tmp/", "/tmp/"}, TNameCase{"/", "/"}),
+                         ::testing::Values(TNameCase{"", ""}, TNameCase{"/tmp", "/tmp/"}, TNameCase{"/tmp/", "/tmp/"},
+                                           TNameCase{"/", "/"}),
                          testsupport::NamedBy([](const TNameCase& c) { return c.input; }));
 
 struct TSuffixCase {
@@ -61,15 +60,12 @@ TEST_P(TPieceNumberSuffixTest, PadsToAtLeastThreeDigits)
     EXPECT_EQ(TTolvaneUtils::PieceNumberSuffix(GetParam().number), GetParam().suffix);
 }
 
-INSTANTIATE_TEST_SUITE_P(Numbers, TPieceNumberSuffixTest,
-                         ::testing::Values(TSuffixCase{1, ".001"}, TSuffixCase{2, ".002"},
-                                           TSuffixCase{10, ".010"}, TSuffixCase{12, ".012"},
-                                           TSuffixCase{999, ".999"}, TSuffixCase{1000, ".1000"},
-                                           TSuffixCase{12345, ".12345"},
-                                           TSuffixCase{2147483647, ".2147483647"}),
-                         testsupport::NamedBy([](const TSuffixCase& c) {
-                             return testsupport::Words("Number", c.number);
-                         }));
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, TPieceNumberSuffixTest,
+    ::testing::Values(TSuffixCase{1, ".001"}, TSuffixCase{2, ".002"}, TSuffixCase{10, ".010"}, TSuffixCase{12, ".012"},
+                      TSuffixCase{999, ".999"}, TSuffixCase{1000, ".1000"}, TSuffixCase{12345, ".12345"},
+                      TSuffixCase{2147483647, ".2147483647"}),
+    testsupport::NamedBy([](const TSuffixCase& c) { return testsupport::Words("Number", c.number); }));
 
 TEST(PieceNames, AddAndReplaceKeepTheOtherExtensions)
 {
@@ -118,18 +114,18 @@ TEST_P(TParseSplitSizeTest, GivesKilobytesOrRefuses)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TParseSplitSizeTest,
-    ::testing::Values(
-        TSizeCase{"2", uMegabytes, 2048}, TSizeCase{"2", uGigabytes, 2097152}, TSizeCase{"1", uKilobytes, 1},
-        TSizeCase{"2147483647", uKilobytes, 2147483647}, TSizeCase{"2097151", uMegabytes, 2147482624},
-        TSizeCase{"2047", uGigabytes, 2146435072}, TSizeCase{" 2", uKilobytes, 2},
-        TSizeCase{"$10", uKilobytes, 16}, TSizeCase{"x10", uKilobytes, 16}, TSizeCase{"0x10", uKilobytes, 16},
-        TSizeCase{"%101", uKilobytes, 5}, TSizeCase{"&17", uKilobytes, 15},
-        TSizeCase{"0", uKilobytes, 0}, TSizeCase{"0", uGigabytes, 0}, TSizeCase{"-1", uMegabytes, 0},
-        TSizeCase{"", uKilobytes, 0}, TSizeCase{"2 ", uKilobytes, 0}, TSizeCase{"1.5", uMegabytes, 0},
-        TSizeCase{"2147483648", uKilobytes, 0}, TSizeCase{"2147483648", uGigabytes, 0},
-        TSizeCase{"2MB", uMegabytes, 0}, TSizeCase{"99999999999999999999", uKilobytes, 0},
-        TSizeCase{"2097152", uMegabytes, -1}, TSizeCase{"2048", uGigabytes, -1},
-        TSizeCase{"2147483647", uGigabytes, -1}),
+    ::testing::Values(TSizeCase{"2", uMegabytes, 2048}, TSizeCase{"2", uGigabytes, 2097152},
+                      TSizeCase{"1", uKilobytes, 1}, TSizeCase{"2147483647", uKilobytes, 2147483647},
+                      TSizeCase{"2097151", uMegabytes, 2147482624}, TSizeCase{"2047", uGigabytes, 2146435072},
+                      TSizeCase{" 2", uKilobytes, 2}, TSizeCase{"$10", uKilobytes, 16},
+                      TSizeCase{"x10", uKilobytes, 16}, TSizeCase{"0x10", uKilobytes, 16},
+                      TSizeCase{"%101", uKilobytes, 5}, TSizeCase{"&17", uKilobytes, 15}, TSizeCase{"0", uKilobytes, 0},
+                      TSizeCase{"0", uGigabytes, 0}, TSizeCase{"-1", uMegabytes, 0}, TSizeCase{"", uKilobytes, 0},
+                      TSizeCase{"2 ", uKilobytes, 0}, TSizeCase{"1.5", uMegabytes, 0},
+                      TSizeCase{"2147483648", uKilobytes, 0}, TSizeCase{"2147483648", uGigabytes, 0},
+                      TSizeCase{"2MB", uMegabytes, 0}, TSizeCase{"99999999999999999999", uKilobytes, 0},
+                      TSizeCase{"2097152", uMegabytes, -1}, TSizeCase{"2048", uGigabytes, -1},
+                      TSizeCase{"2147483647", uGigabytes, -1}),
     testsupport::NamedBy([](const TSizeCase& c) {
         return testsupport::Words(testsupport::CaseName(c.text), UnitName(c.units));
     }));

@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 using testsupport::TBytes;
 using testsupport::TTempDir;

@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
 #include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -150,15 +150,14 @@ TEST_P(TOpenSpecialFile, IsRefusedWithItsNameWithoutWaiting)
             ::close(fd);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , TOpenSpecialFile,
-    ::testing::Values(TSpecialFileCase{"FifoForReading", TSpecial::Fifo, false, false},
-                      TSpecialFileCase{"FifoForWriting", TSpecial::Fifo, true, false},
-                      TSpecialFileCase{"FifoWithAWriterForReading", TSpecial::Fifo, false, true},
-                      TSpecialFileCase{"FifoWithAReaderForWriting", TSpecial::Fifo, true, true},
-                      TSpecialFileCase{"SocketForReading", TSpecial::Socket, false, false},
-                      TSpecialFileCase{"SocketForWriting", TSpecial::Socket, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, TOpenSpecialFile,
+                         ::testing::Values(TSpecialFileCase{"FifoForReading", TSpecial::Fifo, false, false},
+                                           TSpecialFileCase{"FifoForWriting", TSpecial::Fifo, true, false},
+                                           TSpecialFileCase{"FifoWithAWriterForReading", TSpecial::Fifo, false, true},
+                                           TSpecialFileCase{"FifoWithAReaderForWriting", TSpecial::Fifo, true, true},
+                                           TSpecialFileCase{"SocketForReading", TSpecial::Socket, false, false},
+                                           TSpecialFileCase{"SocketForWriting", TSpecial::Socket, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Devices are files to the calls as before: read and written, blocking.
 TEST(UntypedFile, DevicesAreReadAndWrittenAsFiles)
@@ -352,7 +351,7 @@ TEST(BufferedFile, FullDriveMakesTheWriteThatFlushesShort)
     for (int i = 0; i < 9 && shortCall == 0; ++i)
         if (out.BlockWrite(data.data() + i * 1000, 1000) != 1000)
             shortCall = i + 1;
-    EXPECT_EQ(shortCall, 9);  // the second flush, at 8192 gathered bytes
+    EXPECT_EQ(shortCall, 9);    // the second flush, at 8192 gathered bytes
     EXPECT_FALSE(out.Flush());  // the refused bytes are still held, not dropped
     EXPECT_EQ(MessageOf([&] { out.Close(); }), "Disk Full");
     EXPECT_EQ(testsupport::SizeOf(dir / "f"), 6000);
@@ -398,8 +397,7 @@ namespace {
 
 // Copies Source into Dest in calls of Block bytes until a short read; returns
 // the counts of every call.
-std::vector<std::pair<std::int64_t, std::int64_t>> CopyAll(TUntypedFile& dest, TUntypedFile& source,
-                                                           std::int64_t block)
+std::vector<std::pair<std::int64_t, std::int64_t>> CopyAll(TUntypedFile& dest, TUntypedFile& source, std::int64_t block)
 {
     std::vector<std::pair<std::int64_t, std::int64_t>> calls;
     std::int64_t read = 0;

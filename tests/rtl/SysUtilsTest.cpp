@@ -39,23 +39,24 @@ TEST_P(TTryStrToInt64Test, ReadsOrRefuses)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TTryStrToInt64Test,
-    ::testing::Values(
-        TParseCase{"0", true, 0}, TParseCase{"2", true, 2}, TParseCase{"+7", true, 7},
-        TParseCase{"-1", true, -1}, TParseCase{"  \t42", true, 42}, TParseCase{"$10", true, 16},
-        TParseCase{"x10", true, 16}, TParseCase{"X1f", true, 31}, TParseCase{"0x10", true, 16},
-        TParseCase{"0XfF", true, 255}, TParseCase{"%101", true, 5}, TParseCase{"&17", true, 15},
-        TParseCase{"-$10", true, -16}, TParseCase{"007", true, 7},
-        TParseCase{"9223372036854775807", true, std::numeric_limits<std::int64_t>::max()},
-        TParseCase{"-9223372036854775808", true, std::numeric_limits<std::int64_t>::min()},
-        TParseCase{"$7FFFFFFFFFFFFFFF", true, std::numeric_limits<std::int64_t>::max()},
-        TParseCase{"9223372036854775808", false, 0}, TParseCase{"-9223372036854775809", false, 0},
-        TParseCase{"$10000000000000000", false, 0}, TParseCase{"", false, 0}, TParseCase{"   ", false, 0},
-        TParseCase{"-", false, 0}, TParseCase{"+", false, 0}, TParseCase{"$", false, 0},
-        TParseCase{"0x", false, 0}, TParseCase{"%", false, 0}, TParseCase{"2 ", false, 0},
-        TParseCase{"1.5", false, 0}, TParseCase{"2MB", false, 0}, TParseCase{"%102", false, 0},
-        TParseCase{"&8", false, 0}, TParseCase{"12a", false, 0}, TParseCase{"+-1", false, 0},
-        TParseCase{"$-1", false, 0}, TParseCase{"1 2", false, 0}),
-    testsupport::NamedBy([](const TParseCase& c) { return testsupport::Words("TText", testsupport::CaseName(c.text)); }));
+    ::testing::Values(TParseCase{"0", true, 0}, TParseCase{"2", true, 2}, TParseCase{"+7", true, 7},
+                      TParseCase{"-1", true, -1}, TParseCase{"  \t42", true, 42}, TParseCase{"$10", true, 16},
+                      TParseCase{"x10", true, 16}, TParseCase{"X1f", true, 31}, TParseCase{"0x10", true, 16},
+                      TParseCase{"0XfF", true, 255}, TParseCase{"%101", true, 5}, TParseCase{"&17", true, 15},
+                      TParseCase{"-$10", true, -16}, TParseCase{"007", true, 7},
+                      TParseCase{"9223372036854775807", true, std::numeric_limits<std::int64_t>::max()},
+                      TParseCase{"-9223372036854775808", true, std::numeric_limits<std::int64_t>::min()},
+                      TParseCase{"$7FFFFFFFFFFFFFFF", true, std::numeric_limits<std::int64_t>::max()},
+                      TParseCase{"9223372036854775808", false, 0}, TParseCase{"-9223372036854775809", false, 0},
+                      TParseCase{"$10000000000000000", false, 0}, TParseCase{"", false, 0}, TParseCase{"   ", false, 0},
+                      TParseCase{"-", false, 0}, TParseCase{"+", false, 0}, TParseCase{"$", false, 0},
+                      TParseCase{"0x", false, 0}, TParseCase{"%", false, 0}, TParseCase{"2 ", false, 0},
+                      TParseCase{"1.5", false, 0}, TParseCase{"2MB", false, 0}, TParseCase{"%102", false, 0},
+                      TParseCase{"&8", false, 0}, TParseCase{"12a", false, 0}, TParseCase{"+-1", false, 0},
+                      TParseCase{"$-1", false, 0}, TParseCase{"1 2", false, 0}),
+    testsupport::NamedBy([](const TParseCase& c) {
+        return testsupport::Words("TText", testsupport::CaseName(c.text));
+    }));
 
 TEST(StrToInt64Def, GivesTheDefaultForUnreadableText)
 {
@@ -89,17 +90,16 @@ TEST_P(TFileNameParts, SplitAtTheLastSlashOnly)
 }
 
 // A backslash is a byte of the name like any other.
-INSTANTIATE_TEST_SUITE_P(
-    , TFileNameParts,
-    ::testing::Values(TNamePartsCase{"/data/film.avi", "film.avi", "/data/", "/data"},
-                      TNamePartsCase{"film.avi", "film.avi", "", ""},
-                      TNamePartsCase{"/data/", "", "/data/", "/data"},
-                      TNamePartsCase{"/film.avi", "film.avi", "/", "/"},
-                      TNamePartsCase{"dir\\film.avi", "dir\\film.avi", "", ""},
-                      TNamePartsCase{"/data/a\\b.bin", "a\\b.bin", "/data/", "/data"},
-                      TNamePartsCase{"/da\\ta/b\\", "b\\", "/da\\ta/", "/da\\ta"},
-                      TNamePartsCase{"\\", "\\", "", ""}),
-    testsupport::NamedBy([](const TNamePartsCase& c) { return std::string(c.name); }));
+INSTANTIATE_TEST_SUITE_P(, TFileNameParts,
+                         ::testing::Values(TNamePartsCase{"/data/film.avi", "film.avi", "/data/", "/data"},
+                                           TNamePartsCase{"film.avi", "film.avi", "", ""},
+                                           TNamePartsCase{"/data/", "", "/data/", "/data"},
+                                           TNamePartsCase{"/film.avi", "film.avi", "/", "/"},
+                                           TNamePartsCase{"dir\\film.avi", "dir\\film.avi", "", ""},
+                                           TNamePartsCase{"/data/a\\b.bin", "a\\b.bin", "/data/", "/data"},
+                                           TNamePartsCase{"/da\\ta/b\\", "b\\", "/da\\ta/", "/da\\ta"},
+                                           TNamePartsCase{"\\", "\\", "", ""}),
+                         testsupport::NamedBy([](const TNamePartsCase& c) { return std::string(c.name); }));
 
 TEST(NameLength, RefusesNamesLongerThan255Bytes)
 {
@@ -157,14 +157,12 @@ TEST_P(TRunShellTest, GivesTheShellsWaitStatus)
     EXPECT_EQ(status == 0, c.exited && c.code == 0) << c.command;
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, TRunShellTest,
-                         ::testing::Values(TShellCase{"exit 0", true, 0}, TShellCase{"exit 3", true, 3},
-                                           TShellCase{"kill -9 $$", false, 9},
-                                           // The whole line reaches the shell as one command line.
-                                           TShellCase{"test \"a b\" = 'a b' && exit 5", true, 5}),
-                         testsupport::NamedBy([](const TShellCase& c) {
-                             return testsupport::Words(c.exited ? "Exit" : "Signal", c.code);
-                         }));
+INSTANTIATE_TEST_SUITE_P(
+    Commands, TRunShellTest,
+    ::testing::Values(TShellCase{"exit 0", true, 0}, TShellCase{"exit 3", true, 3}, TShellCase{"kill -9 $$", false, 9},
+                      // The whole line reaches the shell as one command line.
+                      TShellCase{"test \"a b\" = 'a b' && exit 5", true, 5}),
+    testsupport::NamedBy([](const TShellCase& c) { return testsupport::Words(c.exited ? "Exit" : "Signal", c.code); }));
 
 TEST(RunShell, RunsInTheProgramsEnvironment)
 {
@@ -205,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TAddressCase{"https://a.example>out", false}, TAddressCase{"https://a.example\nid", false},
                       TAddressCase{"", false}, TAddressCase{"--new-window", false},
                       TAddressCase{"https://a.example/\xc3\xa9", false}),
-                         testsupport::NamedBy([](const TAddressCase& c) { return std::string(c.address); }));
+    testsupport::NamedBy([](const TAddressCase& c) { return std::string(c.address); }));
 
 // In a child that starts with the signal's default, so the test process
 // itself is never at risk.

@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
-#include <grp.h>
 #include <fstream>
 #include <stdexcept>
+#include <dirent.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

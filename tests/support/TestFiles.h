@@ -75,7 +75,7 @@ private:
 class TScriptedFaults : public rtl::TFileFaults {
 public:
     enum TKind { kOpenRead, kOpenWrite, kRead, kWrite, kShortWrite, kClose };
-    TScriptedFaults();   // installs itself
+    TScriptedFaults();            // installs itself
     ~TScriptedFaults() override;  // restores the previous hooks
     // Err is the errno to fail with; for kShortWrite it is the count kept.
     void Add(TKind kind, const std::string& suffix, int err, int fromCall = 1);
@@ -89,7 +89,13 @@ public:
     int Close(const std::string& name) override;
 
 private:
-    struct TRule { TKind kind; std::string suffix; int err; int fromCall; int seen; };
+    struct TRule {
+        TKind kind;
+        std::string suffix;
+        int err;
+        int fromCall;
+        int seen;
+    };
     int Apply(TKind kind, const std::string& name, std::int64_t* count);
     std::vector<TRule> FRules;
     int FCounts[6] = {};

@@ -52,8 +52,8 @@ struct TField {
     const char* Case;
     TForm* (*Window)();
     const char* Edit;
-    QString Name;                       // what the caption beside it reads
-    std::vector<const char*> Labels;    // the labels among its captions
+    QString Name;                     // what the caption beside it reads
+    std::vector<const char*> Labels;  // the labels among its captions
 };
 
 void PrintTo(const TField& f, std::ostream* os)
@@ -111,7 +111,10 @@ const TField kFields[] = {
     {"Join_InputFile", [] { return static_cast<TForm*>(FormJoin); }, "EditInputFile", "Input file", {}},
     {"Join_Output", [] { return static_cast<TForm*>(FormJoin); }, "EditOutputFile", "Output", {}},
     {"Checksum_File", [] { return static_cast<TForm*>(FormChecksum); }, "EditFilename", "File", {}},
-    {"Checksum_Checksum", [] { return static_cast<TForm*>(FormChecksum); }, "EditChecksum", "MD5 Checksum",
+    {"Checksum_Checksum",
+     [] { return static_cast<TForm*>(FormChecksum); },
+     "EditChecksum",
+     "MD5 Checksum",
      {"Label3", "Label2"}},
     {"Compare_File1", [] { return static_cast<TForm*>(FormCompare); }, "EditFile1", "File 1", {}},
     {"Compare_File2", [] { return static_cast<TForm*>(FormCompare); }, "EditFile2", "File 2", {}},
@@ -138,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(Fields, TLabelledFieldTest, testing::ValuesIn(LabelledF
 TEST_F(TProgramTest, EveryFieldOfTheWindowsHasACaption)
 {
     int fields = 0;
-    for (TForm* window : std::vector<TForm*>{FormMain, FormSplit, FormJoin, FormChecksum, FormCompare, FormAbout,
-                                             FormProgress})
+    for (TForm* window :
+         std::vector<TForm*>{FormMain, FormSplit, FormJoin, FormChecksum, FormCompare, FormAbout, FormProgress})
         for (TEdit* edit : window->findChildren<TEdit*>()) {
             ++fields;
             EXPECT_FALSE(Accessible(edit)->text(QAccessible::Name).isEmpty())
@@ -202,7 +205,8 @@ struct TNode {
 void Walk(QAccessibleInterface* Node, const std::string& Path, std::vector<TNode>& Nodes)
 {
     auto* widget = qobject_cast<QWidget*>(Node->object());
-    Nodes.push_back({widget && LabelledControl(widget), Node->role(), Node->text(QAccessible::Name), Node->text(QAccessible::Value), Path});
+    Nodes.push_back({widget && LabelledControl(widget), Node->role(), Node->text(QAccessible::Name),
+                     Node->text(QAccessible::Value), Path});
     if (Node->role() == QAccessible::ComboBox)
         return;
     for (int i = 0; i < Node->childCount(); ++i) {
@@ -230,10 +234,8 @@ bool IsControl(QAccessible::Role Role)
     case QAccessible::StaticText:
     case QAccessible::ComboBox:
     case QAccessible::ProgressBar:
-    case QAccessible::Graphic:
-        return true;
-    default:
-        return false;
+    case QAccessible::Graphic: return true;
+    default: return false;
     }
 }
 
@@ -284,7 +286,8 @@ TEST_F(TProgramTest, TheUnitsListTheProgressBarAndTheLogoSayWhatTheyAre)
 {
     const std::vector<TNode> split = TreeOf(FormSplit);
     EXPECT_EQ(NameOf(split, "FormSplit/ComboUnits"), QString("Split file size units"));
-    const auto units = std::find_if(split.begin(), split.end(), [](const TNode& n) { return n.Path == "FormSplit/ComboUnits"; });
+    const auto units =
+        std::find_if(split.begin(), split.end(), [](const TNode& n) { return n.Path == "FormSplit/ComboUnits"; });
     ASSERT_NE(units, split.end());
     EXPECT_EQ(units->Value, QString("Megabytes"));
     EXPECT_EQ(units->Role, QAccessible::ComboBox);

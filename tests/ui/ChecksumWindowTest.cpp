@@ -154,8 +154,8 @@ TEST_F(TChecksumWindowTest, StartBeforeAnyFileWasAcceptedAsksForTheSource)
     Dialogs.CancelFile();
     Click(FormChecksum->ButtonFile);
     Click(FormChecksum->ButtonStart);
-    EXPECT_EQ(Boxes(), (std::vector<QString>{"No source file has been specified",
-                                             "No source file has been specified"}));
+    EXPECT_EQ(Boxes(),
+              (std::vector<QString>{"No source file has been specified", "No source file has been specified"}));
     EXPECT_EQ(ProgressShows(), 0);
     EXPECT_TRUE(ChecksumShown().isEmpty());
 }

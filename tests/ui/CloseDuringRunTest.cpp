@@ -73,8 +73,7 @@ std::string CaseName(const ::testing::TestParamInfo<TCloseCase>& info)
 // events, and the test acts at the first of them.
 constexpr std::size_t kInputSize = 256 * 1024;
 
-class TCloseDuringRunTest : public testsupport::TOperationWindowTest,
-                            public ::testing::WithParamInterface<TCloseCase> {
+class TCloseDuringRunTest : public testsupport::TOperationWindowTest, public ::testing::WithParamInterface<TCloseCase> {
 protected:
     // The files of the run and its window, ready to start; returns the Start button.
     TButton* Prepare(TOperation Operation)
@@ -151,12 +150,8 @@ protected:
     {
         auto close = [] { FormMain->close(); };  // what the title bar's close button does
         switch (Moment) {
-        case TMoment::Running:
-            WhenRunning(close);
-            break;
-        case TMoment::RunningByExit:
-            WhenRunning([] { Click(FormMain->Button6); });
-            break;
+        case TMoment::Running: WhenRunning(close); break;
+        case TMoment::RunningByExit: WhenRunning([] { Click(FormMain->Button6); }); break;
         case TMoment::Paused:
             WhenRunning([this, close] {
                 At(0, close);  // inside the pause loop of the click below

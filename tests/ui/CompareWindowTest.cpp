@@ -97,22 +97,21 @@ TEST_P(TOutcomeTest, TheOutcomeIsTheFirstMessageThatApplies)
     EXPECT_EQ(TFormCompare::OutcomeText(GetParam().Cancelled, GetParam().CompareResult), GetParam().Text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outcomes, TOutcomeTest,
-    testing::Values(TOutcomeCase{false, -2, "Files have unequal length"},
-                    TOutcomeCase{false, -1, "Files are equal"},
-                    TOutcomeCase{false, 0, "Files are not equal at position h00000000"},
-                    TOutcomeCase{false, 16383, "Files are not equal at position h00003FFF"},
-                    TOutcomeCase{false, 0xABCDEF12, "Files are not equal at position hABCDEF12"},
-                    TOutcomeCase{false, 4294967296, "Files are not equal at position h100000000"},
-                    TOutcomeCase{false, std::numeric_limits<std::int64_t>::max(),
-                                 "Files are not equal at position h7FFFFFFFFFFFFFFF"},
-                    TOutcomeCase{true, -1, "Operation cancelled"},
-                    TOutcomeCase{true, -2, "Operation cancelled"},
-                    TOutcomeCase{true, 5, "Operation cancelled"}),
-    testsupport::NamedBy([](const TOutcomeCase& c) {
-        return testsupport::Words(c.Cancelled ? "Cancelled" : "Done", c.CompareResult);
-    }));
+INSTANTIATE_TEST_SUITE_P(Outcomes, TOutcomeTest,
+                         testing::Values(TOutcomeCase{false, -2, "Files have unequal length"},
+                                         TOutcomeCase{false, -1, "Files are equal"},
+                                         TOutcomeCase{false, 0, "Files are not equal at position h00000000"},
+                                         TOutcomeCase{false, 16383, "Files are not equal at position h00003FFF"},
+                                         TOutcomeCase{false, 0xABCDEF12, "Files are not equal at position hABCDEF12"},
+                                         TOutcomeCase{false, 4294967296, "Files are not equal at position h100000000"},
+                                         TOutcomeCase{false, std::numeric_limits<std::int64_t>::max(),
+                                                      "Files are not equal at position h7FFFFFFFFFFFFFFF"},
+                                         TOutcomeCase{true, -1, "Operation cancelled"},
+                                         TOutcomeCase{true, -2, "Operation cancelled"},
+                                         TOutcomeCase{true, 5, "Operation cancelled"}),
+                         testsupport::NamedBy([](const TOutcomeCase& c) {
+                             return testsupport::Words(c.Cancelled ? "Cancelled" : "Done", c.CompareResult);
+                         }));
 
 struct TFilesCase {
     const char* Name;
@@ -150,16 +149,15 @@ TEST_P(TCompareFilesTest, TwoFilesEndInTheirOutcome)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, TCompareFilesTest,
-    testing::Values(
-        TFilesCase{"Equal", PatternBytes(40000), PatternBytes(40000), "Files are equal"},
-        TFilesCase{"BothEmpty", {}, {}, "Files are equal"},
-        TFilesCase{"UnequalLength", PatternBytes(40000), PatternBytes(39999), "Files have unequal length"},
-        TFilesCase{"FirstByteDiffers", PatternBytes(100), Changed(PatternBytes(100), 0),
-                   "Files are not equal at position h00000000"},
-        TFilesCase{"LastByteOfTheFirstBlockDiffers", PatternBytes(16384), Changed(PatternBytes(16384), 16383),
-                   "Files are not equal at position h00003FFF"},
-        TFilesCase{"SixthByteOfTheSecondBlockDiffers", PatternBytes(40000), Changed(PatternBytes(40000), 16389),
-                   "Files are not equal at position h00004005"}),
+    testing::Values(TFilesCase{"Equal", PatternBytes(40000), PatternBytes(40000), "Files are equal"},
+                    TFilesCase{"BothEmpty", {}, {}, "Files are equal"},
+                    TFilesCase{"UnequalLength", PatternBytes(40000), PatternBytes(39999), "Files have unequal length"},
+                    TFilesCase{"FirstByteDiffers", PatternBytes(100), Changed(PatternBytes(100), 0),
+                               "Files are not equal at position h00000000"},
+                    TFilesCase{"LastByteOfTheFirstBlockDiffers", PatternBytes(16384),
+                               Changed(PatternBytes(16384), 16383), "Files are not equal at position h00003FFF"},
+                    TFilesCase{"SixthByteOfTheSecondBlockDiffers", PatternBytes(40000),
+                               Changed(PatternBytes(40000), 16389), "Files are not equal at position h00004005"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // Two names that differ only in a byte that is not UTF-8 look alike in the
@@ -279,8 +277,8 @@ TEST_F(TCompareWindowTest, WhilePausedASecondStartAndNewFilesAreRefusedAndTheRun
     Click(FormCompare->ButtonStart);
 
     const QString refused = "Another operation is running.";
-    EXPECT_EQ(Boxes(), (std::vector<QString>{refused, refused, refused, refused,
-                                             "Files are not equal at position h00011170"}));
+    EXPECT_EQ(Boxes(),
+              (std::vector<QString>{refused, refused, refused, refused, "Files are not equal at position h00011170"}));
     ExpectRunClosed(FormCompare);
 
     Choose(FormCompare->ButtonFile2, c);

@@ -78,7 +78,8 @@ TEST_F(TJoinWindowTest, TheDescriptionGivesEveryControlItsPlaceAndCaption)
     EXPECT_TRUE(FormJoin->DialogFrame());
     EXPECT_EQ(FormJoin->ActiveControl(), FormJoin->ButtonInputFile);
     ExpectControls(FormJoin,
-                   {{"LabelExplanation", {16, 208, 288, 78},
+                   {{"LabelExplanation",
+                     {16, 208, 288, 78},
                      "To join a set of files, please first open the .001 file using the 'Input file' button. If "
                      "the other files (.002, .003, etc.) are in the same directory they will be found "
                      "automatically."},
@@ -115,9 +116,9 @@ TEST_F(TJoinWindowTest, TheExplanationBreaksOnlyBetweenWordsSoNoPieceNumberIsSpl
 TEST_F(TJoinWindowTest, TabGoesFromTheEditsThroughTheButtonsToClose)
 {
     Open(&TFormMain::Button2);
-    EXPECT_EQ(TabChain(7), (std::vector<std::string>{"ButtonInputFile", "ButtonOutputFile", "ButtonStart",
-                                                     "ButtonClose", "EditInputFile", "EditOutputFile",
-                                                     "ButtonInputFile"}));
+    EXPECT_EQ(TabChain(7),
+              (std::vector<std::string>{"ButtonInputFile", "ButtonOutputFile", "ButtonStart", "ButtonClose",
+                                        "EditInputFile", "EditOutputFile", "ButtonInputFile"}));
 }
 
 TEST_F(TJoinWindowTest, AnyPieceShowsTheFirstPieceAndTheOutputAndJoinsTheSet)

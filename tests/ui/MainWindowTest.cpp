@@ -18,9 +18,9 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QImageReader>
-#include <QHelpEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -64,13 +64,14 @@ class TMainWindowTest : public TProgramTest {
 protected:
     void CreateThrower()
     {
-        RegisterResource("TFormThrower", RT_FORMDATA,
-                         "<ui version=\"4.0\"><widget class=\"TFormThrower\" name=\"FormThrower\">"
-                         "<property name=\"geometry\"><rect><x>600</x><y>100</y><width>120</width><height>60</height></rect></property>"
-                         "<widget class=\"TButton\" name=\"ButtonFail\">"
-                         "<property name=\"geometry\"><rect><x>10</x><y>10</y><width>90</width><height>25</height></rect></property>"
-                         "<property name=\"OnClick\" stdset=\"0\"><string>ButtonFailClick</string></property>"
-                         "</widget></widget></ui>");
+        RegisterResource(
+            "TFormThrower", RT_FORMDATA,
+            "<ui version=\"4.0\"><widget class=\"TFormThrower\" name=\"FormThrower\">"
+            "<property name=\"geometry\"><rect><x>600</x><y>100</y><width>120</width><height>60</height></rect></property>"
+            "<widget class=\"TButton\" name=\"ButtonFail\">"
+            "<property name=\"geometry\"><rect><x>10</x><y>10</y><width>90</width><height>25</height></rect></property>"
+            "<property name=\"OnClick\" stdset=\"0\"><string>ButtonFailClick</string></property>"
+            "</widget></widget></ui>");
         Application->CreateForm(FormThrower);
         FormThrower->Show();
     }
@@ -92,7 +93,7 @@ protected:
 TEST_F(TMainWindowTest, StartUpRegistersTheDescriptionsThenTheIcon)
 {
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"TFormProgress", "FORMDATA"}, {"TFormSplit", "FORMDATA"}, {"TFormJoin", "FORMDATA"},
+        {"TFormProgress", "FORMDATA"}, {"TFormSplit", "FORMDATA"},   {"TFormJoin", "FORMDATA"},
         {"TFormChecksum", "FORMDATA"}, {"TFormCompare", "FORMDATA"}, {"TFormAbout", "FORMDATA"},
         {"TFormMain", "FORMDATA"},     {"MAINICON", "ICO"},
     };
@@ -117,8 +118,8 @@ TEST_F(TMainWindowTest, TheIconIsAFileOfTwoSixteenColourImages)
         const int entry = 6 + 16 * i;
         EXPECT_EQ(u8(entry), sizes[i]);
         EXPECT_EQ(u8(entry + 1), sizes[i]);
-        EXPECT_EQ(u8(entry + 2), 16);       // colours
-        EXPECT_EQ(u16(entry + 6), 4);       // bits per pixel
+        EXPECT_EQ(u8(entry + 2), 16);  // colours
+        EXPECT_EQ(u16(entry + 6), 4);  // bits per pixel
     }
 
     QBuffer buffer;
@@ -133,7 +134,7 @@ TEST_F(TMainWindowTest, TheIconIsAFileOfTwoSixteenColourImages)
 
 TEST_F(TMainWindowTest, TheSevenWindowsAreCreatedHiddenInOrder)
 {
-    const std::vector<TForm*> expected = {FormMain, FormSplit, FormJoin, FormChecksum,
+    const std::vector<TForm*> expected = {FormMain,    FormSplit, FormJoin,    FormChecksum,
                                           FormCompare, FormAbout, FormProgress};
     ASSERT_EQ(Application->FormCount(), 7);
     for (int i = 0; i < 7; ++i) {
@@ -231,9 +232,8 @@ TEST_P(TOpenerTest, AnOpenWindowIsMovedBackAndRaisedAndKeepsWhatItShows)
     EXPECT_EQ(opened->ClientWidth(), 222);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, TOpenerTest,
-    testing::ValuesIn(testsupport::SecondaryWindowOpeners()), testsupport::OpenerName);
+INSTANTIATE_TEST_SUITE_P(Buttons, TOpenerTest, testing::ValuesIn(testsupport::SecondaryWindowOpeners()),
+                         testsupport::OpenerName);
 
 TEST_F(TMainWindowTest, ExitEndsTheProgramWhileOtherWindowsAreOpen)
 {
@@ -360,8 +360,8 @@ TEST_F(TMainWindowTest, TheLogoAndTheLinksShowAHandAndTheirHints)
         EXPECT_TRUE(text.contains("quillory.example")) << StdStr(text);
     }
     EXPECT_TRUE(FormMain->Label1->Caption().contains("quillory.example"));
-    for (QWidget* w : std::vector<QWidget*>{FormMain->ImageLogoQuillory, FormMain->LabelQuilloryURL,
-                                            FormMain->LabelTolvaneURL})
+    for (QWidget* w :
+         std::vector<QWidget*>{FormMain->ImageLogoQuillory, FormMain->LabelQuilloryURL, FormMain->LabelTolvaneURL})
         EXPECT_EQ(w->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(FormMain->LabelTolvaneURL->FontColor(), QColor(0, 0, 128));
     EXPECT_TRUE(FormMain->LabelTolvaneURL->font().underline());

@@ -56,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Fractions, TPercentTest,
                          testing::Values(TPercent{0.0L, 0}, TPercent{0.125L, 12}, TPercent{0.375L, 38},
                                          TPercent{0.625L, 62}, TPercent{0.874L, 87}, TPercent{0.999L, 100},
                                          TPercent{1.0L, 100}, TPercent{1.5L, 100}, TPercent{-0.2L, 0},
-                                         TPercent{-0.004L, 0}, TPercent{std::numeric_limits<long double>::quiet_NaN(), 0}, TPercent{kInf, 0},
+                                         TPercent{-0.004L, 0},
+                                         TPercent{std::numeric_limits<long double>::quiet_NaN(), 0}, TPercent{kInf, 0},
                                          TPercent{-kInf, 0}, TPercent{1e30L, 100}, TPercent{-1e30L, 0}),
                          testsupport::NamedBy([](const TPercent& p) {
                              return testsupport::Words("Fraction", static_cast<double>(p.Fraction));

@@ -28,10 +28,10 @@ struct TSecondary {
     const char* Name;
     TSecondaryForm* (*Window)();
     TButton* TFormMain::*Opener;
-    QSize Client;                                  // after showing
+    QSize Client;  // after showing
     int TitlePoints;
     QString Title;
-    QPoint ShadowOffset;                           // of the shadow from the title, left and up
+    QPoint ShadowOffset;                                  // of the shadow from the title, left and up
     std::vector<std::pair<const char*, int>> OtherFonts;  // further labels sized when shown
 };
 
@@ -118,20 +118,48 @@ TEST_P(TSecondaryTest, TheTitleBarsCloseButtonDoesTheSame)
     EXPECT_FALSE(Application->Terminated());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, TSecondaryTest,
-    testing::Values(
-        TSecondary{"Split", [] { return static_cast<TSecondaryForm*>(FormSplit); }, &TFormMain::Button1,
-                   QSize(526, 318), 40, "File Split", QPoint(3, 2), {{"LabelExplanation", 10}}},
-        TSecondary{"Join", [] { return static_cast<TSecondaryForm*>(FormJoin); }, &TFormMain::Button2,
-                   QSize(529, 318), 40, "File Join", QPoint(3, 2), {{"LabelExplanation", 10}}},
-        TSecondary{"Checksum", [] { return static_cast<TSecondaryForm*>(FormChecksum); }, &TFormMain::Button4,
-                   QSize(537, 238), 32, "File checksum", QPoint(3, 2), {}},
-        TSecondary{"Compare", [] { return static_cast<TSecondaryForm*>(FormCompare); }, &TFormMain::Button3,
-                   QSize(534, 250), 32, "File compare", QPoint(4, 2), {}},
-        TSecondary{"About", [] { return static_cast<TSecondaryForm*>(FormAbout); }, &TFormMain::Button5,
-                   QSize(449, 320), 65, "Tolvane", QPoint(4, 2), {}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Windows, TSecondaryTest,
+                         testing::Values(TSecondary{"Split",
+                                                    [] { return static_cast<TSecondaryForm*>(FormSplit); },
+                                                    &TFormMain::Button1,
+                                                    QSize(526, 318),
+                                                    40,
+                                                    "File Split",
+                                                    QPoint(3, 2),
+                                                    {{"LabelExplanation", 10}}},
+                                         TSecondary{"Join",
+                                                    [] { return static_cast<TSecondaryForm*>(FormJoin); },
+                                                    &TFormMain::Button2,
+                                                    QSize(529, 318),
+                                                    40,
+                                                    "File Join",
+                                                    QPoint(3, 2),
+                                                    {{"LabelExplanation", 10}}},
+                                         TSecondary{"Checksum",
+                                                    [] { return static_cast<TSecondaryForm*>(FormChecksum); },
+                                                    &TFormMain::Button4,
+                                                    QSize(537, 238),
+                                                    32,
+                                                    "File checksum",
+                                                    QPoint(3, 2),
+                                                    {}},
+                                         TSecondary{"Compare",
+                                                    [] { return static_cast<TSecondaryForm*>(FormCompare); },
+                                                    &TFormMain::Button3,
+                                                    QSize(534, 250),
+                                                    32,
+                                                    "File compare",
+                                                    QPoint(4, 2),
+                                                    {}},
+                                         TSecondary{"About",
+                                                    [] { return static_cast<TSecondaryForm*>(FormAbout); },
+                                                    &TFormMain::Button5,
+                                                    QSize(449, 320),
+                                                    65,
+                                                    "Tolvane",
+                                                    QPoint(4, 2),
+                                                    {}}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 class TSecondaryWindowsTest : public TProgramTest {};
 
@@ -181,8 +209,8 @@ TEST_F(TSecondaryWindowsTest, TheAboutWindowsLogoAndLinksOpenTheHomePagesAfresh)
     Click(FormAbout->ImageLogoQuillory);
     EXPECT_EQ(browser.Opened(1), std::vector<std::string>{"https://www.quillory.example"});
     Click(FormAbout->LabelQuilloryURL);
-    EXPECT_EQ(browser.Opened(2), (std::vector<std::string>{"https://www.quillory.example",
-                                                           "https://www.quillory.example"}));
+    EXPECT_EQ(browser.Opened(2),
+              (std::vector<std::string>{"https://www.quillory.example", "https://www.quillory.example"}));
     Click(FormAbout->LabelTolvaneURL);
     EXPECT_EQ(browser.Opened(3).back(), "https://www.tolvane.example");
     EXPECT_EQ(browser.Probes().size(), 3u);
@@ -193,8 +221,8 @@ TEST_F(TSecondaryWindowsTest, TheAboutWindowsOtherLabelsDoNothing)
     TFakeBrowser browser;
     FormMain->Show();
     Click(FormMain->Button5);
-    for (TLabel* label : {FormAbout->LabelCreatedBy, FormAbout->Label6, FormAbout->Label9,
-                          FormAbout->LabelVersion, FormAbout->LabelTitle})
+    for (TLabel* label : {FormAbout->LabelCreatedBy, FormAbout->Label6, FormAbout->Label9, FormAbout->LabelVersion,
+                          FormAbout->LabelTitle})
         Click(label);
     EXPECT_TRUE(browser.Probes().empty());
     EXPECT_TRUE(Dialogs.Boxes.empty());

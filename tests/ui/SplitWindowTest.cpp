@@ -90,22 +90,22 @@ TEST_F(TSplitWindowTest, TheDescriptionGivesEveryControlItsPlaceAndCaption)
     EXPECT_EQ(FormSplit->ClientHeight(), 319);
     EXPECT_TRUE(FormSplit->DialogFrame());
     EXPECT_EQ(FormSplit->ActiveControl(), FormSplit->ButtonInputFile);
-    ExpectControls(
-        FormSplit,
-        {{"Label1", {322, 200, 86, 18}, "Split file size"},
-         {"LabelExplanation", {12, 201, 251, 98},
-          "To split a file, please first open the input file with the 'Input file' button. After pressing "
-          "'Start', the output (split) files will be put into the 'Output' location."},
-         {"LabelTitleShadow", {21, 19, 266, 64}, "File Split"},
-         {"LabelTitle", {24, 21, 266, 64}, "File Split"},
-         {"ButtonInputFile", {16, 116, 75, 25}, "Input &file"},
-         {"ButtonOutputFile", {16, 156, 75, 25}, "Out&put"},
-         {"EditInputFile", {107, 116, 409, 27}, "", true},
-         {"EditOutputFile", {106, 156, 410, 27}, "", true},
-         {"EditSplitFileSize", {320, 224, 72, 27}, "2", false},
-         {"ComboUnits", {400, 224, 116, 29}, "Megabytes"},
-         {"ButtonClose", {441, 276, 75, 25}, "&Close"},
-         {"ButtonStart", {361, 276, 75, 25}, "&Start"}});
+    ExpectControls(FormSplit,
+                   {{"Label1", {322, 200, 86, 18}, "Split file size"},
+                    {"LabelExplanation",
+                     {12, 201, 251, 98},
+                     "To split a file, please first open the input file with the 'Input file' button. After pressing "
+                     "'Start', the output (split) files will be put into the 'Output' location."},
+                    {"LabelTitleShadow", {21, 19, 266, 64}, "File Split"},
+                    {"LabelTitle", {24, 21, 266, 64}, "File Split"},
+                    {"ButtonInputFile", {16, 116, 75, 25}, "Input &file"},
+                    {"ButtonOutputFile", {16, 156, 75, 25}, "Out&put"},
+                    {"EditInputFile", {107, 116, 409, 27}, "", true},
+                    {"EditOutputFile", {106, 156, 410, 27}, "", true},
+                    {"EditSplitFileSize", {320, 224, 72, 27}, "2", false},
+                    {"ComboUnits", {400, 224, 116, 29}, "Megabytes"},
+                    {"ButtonClose", {441, 276, 75, 25}, "&Close"},
+                    {"ButtonStart", {361, 276, 75, 25}, "&Start"}});
     EXPECT_TRUE(FormSplit->LabelExplanation->wordWrap());
     ASSERT_EQ(FormSplit->ComboUnits->count(), 3);
     EXPECT_EQ(FormSplit->ComboUnits->itemText(0), QString("Kilobytes"));
@@ -121,8 +121,8 @@ TEST_F(TSplitWindowTest, TabGoesFromInputFileThroughTheEditsToStart)
 {
     Open(&TFormMain::Button1);
     EXPECT_EQ(TabChain(9), (std::vector<std::string>{"ButtonInputFile", "ButtonOutputFile", "EditInputFile",
-                                                     "EditOutputFile", "EditSplitFileSize", "ComboUnits",
-                                                     "ButtonClose", "ButtonStart", "ButtonInputFile"}));
+                                                     "EditOutputFile", "EditSplitFileSize", "ComboUnits", "ButtonClose",
+                                                     "ButtonStart", "ButtonInputFile"}));
 }
 
 struct TSizeCase {

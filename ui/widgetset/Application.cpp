@@ -76,7 +76,8 @@ public:
             return false;
         if (!QApplication::activeModalWidget())
             return false;  // not blocked: Qt delivers it
-        QMetaObject::invokeMethod(main, [main] { main->Close(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            main, [main] { main->Close(); }, Qt::QueuedConnection);
         return true;
     }
 

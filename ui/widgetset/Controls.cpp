@@ -3,8 +3,8 @@
 #include "ui/widgetset/Dialogs.h"
 #include "ui/widgetset/Text.h"
 
-#include <QAccessible>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QBitmap>
 #include <QEvent>
 #include <QImage>
@@ -259,7 +259,8 @@ void TLabel::paintEvent(QPaintEvent* event)
         y = area.bottom() + 1 - height;
     else if (alignment() & Qt::AlignVCenter)
         y = area.top() + (area.height() - height) / 2;
-    const int horizontal = static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment() & Qt::AlignHorizontal_Mask));
+    const int horizontal =
+        static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment() & Qt::AlignHorizontal_Mask));
     for (const QString& line : lines) {
         style()->drawItemText(&painter, QRect(area.left(), y, area.width(), lineHeight), horizontal | Qt::AlignTop,
                               palette(), isEnabled(), line, foregroundRole());

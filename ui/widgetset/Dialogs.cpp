@@ -5,8 +5,8 @@
 #include "ui/widgetset/WindowManager.h"
 
 #include <QAccessible>
-#include <QEvent>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -259,10 +259,22 @@ TModalResult MessageDlg(const QString& Text, TMsgDlgType DlgType, TMsgButtons Bu
     box.Text = Text;
     box.Buttons = Buttons;
     switch (DlgType) {
-    case mtWarning: box.Icon = TMsgIcon::Warning; box.Caption = "Warning"; break;
-    case mtError: box.Icon = TMsgIcon::Error; box.Caption = "Error"; break;
-    case mtInformation: box.Icon = TMsgIcon::Information; box.Caption = "Information"; break;
-    case mtConfirmation: box.Icon = TMsgIcon::Question; box.Caption = "Confirmation"; break;
+    case mtWarning:
+        box.Icon = TMsgIcon::Warning;
+        box.Caption = "Warning";
+        break;
+    case mtError:
+        box.Icon = TMsgIcon::Error;
+        box.Caption = "Error";
+        break;
+    case mtInformation:
+        box.Icon = TMsgIcon::Information;
+        box.Caption = "Information";
+        break;
+    case mtConfirmation:
+        box.Icon = TMsgIcon::Question;
+        box.Caption = "Confirmation";
+        break;
     case mtCustom: box.Caption = Application ? Application->Title : QString(); break;
     }
     box.Owner = Application ? Application->BoxOwner() : nullptr;

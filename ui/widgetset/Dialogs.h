@@ -28,7 +28,7 @@ struct TFileRequest {
     QString Title;             // empty: the platform's own title
     QString Filter;            // Qt's form, "description (masks);;..."
     QString InitialDir;
-    QString FileName;          // preselected file or folder
+    QString FileName;  // preselected file or folder
 };
 
 class TDialogs {

@@ -41,8 +41,7 @@ public:
         if (!w)
             w = QUiLoader::createWidget(className, parent, name);
         if (!w) {
-            Errors.push_back("the description holds " + StdStr(name) + " of the unknown kind " +
-                             StdStr(className));
+            Errors.push_back("the description holds " + StdStr(name) + " of the unknown kind " + StdStr(className));
             return nullptr;
         }
         w->setObjectName(name);
@@ -314,8 +313,7 @@ void TForm::Build()
     const std::string className = metaObject()->className();
     const QByteArray* description = FindResource(className, RT_FORMDATA);
     if (!description)
-        Fail("no window description is registered under " + className + " with the type " +
-             RT_FORMDATA);
+        Fail("no window description is registered under " + className + " with the type " + RT_FORMDATA);
 
     TFormLoader loader(this, Str(className));
     QBuffer buffer;
@@ -340,8 +338,7 @@ void TForm::Build()
         if (!o)
             Fail("the description has no component " + c.Name);
         if (!c.Assign(o))
-            Fail("the component " + c.Name + " is a " + o->metaObject()->className() + ", not a " +
-                 c.Kind);
+            Fail("the component " + c.Name + " is a " + o->metaObject()->className() + ", not a " + c.Kind);
     }
     BindEvents(published);
 

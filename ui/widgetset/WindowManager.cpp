@@ -49,8 +49,7 @@ QPoint ToDevice(QWidget* Window, QPoint Logical)
 void SetTransientFor(xcb_connection_t* c, QWidget* Window, xcb_window_t Owner)
 {
     const auto window = static_cast<xcb_window_t>(Window->winId());
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
-                        &Owner);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &Owner);
 }
 
 }  // namespace
@@ -61,8 +60,8 @@ QRect ScreenClientRect(QWidget* Window)
     if (!c || !Window->internalWinId())
         return Window->geometry();
     const auto window = static_cast<xcb_window_t>(Window->internalWinId());
-    auto reply = Reply(
-        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, Root(c), 0, 0), nullptr));
+    auto reply =
+        Reply(xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, Root(c), 0, 0), nullptr));
     if (!reply)
         return Window->geometry();
     return QRect(ToLogical(Window, QPoint(reply->dst_x, reply->dst_y)), Window->size());
@@ -79,13 +78,13 @@ QMargins FrameMargins(QWidget* Window)
     }
     const auto frameWindow = static_cast<xcb_window_t>(TopLevelOf(Window));
     auto geometry = Reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, frameWindow), nullptr));
-    auto origin = Reply(
-        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, frameWindow, Root(c), 0, 0), nullptr));
+    auto origin =
+        Reply(xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, frameWindow, Root(c), 0, 0), nullptr));
     if (!geometry || !origin)
         return QMargins();
     const QPoint topLeft = ToLogical(Window, QPoint(origin->dst_x, origin->dst_y));
-    const QPoint bottomRight = ToLogical(
-        Window, QPoint(origin->dst_x + geometry->width, origin->dst_y + geometry->height));
+    const QPoint bottomRight =
+        ToLogical(Window, QPoint(origin->dst_x + geometry->width, origin->dst_y + geometry->height));
     const QRect frame(topLeft, bottomRight - QPoint(1, 1));
     const QRect client = ScreenClientRect(Window);
     return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
@@ -142,8 +141,7 @@ void RaiseAsDialogOf(QWidget* Window, QWidget* Owner)
         return;
     SetTransientFor(c, Window, static_cast<xcb_window_t>(Owner->window()->internalWinId()));
     const uint32_t above = XCB_STACK_MODE_ABOVE;
-    xcb_configure_window(c, static_cast<xcb_window_t>(Window->internalWinId()), XCB_CONFIG_WINDOW_STACK_MODE,
-                         &above);
+    xcb_configure_window(c, static_cast<xcb_window_t>(Window->internalWinId()), XCB_CONFIG_WINDOW_STACK_MODE, &above);
     xcb_flush(c);
 }
 

@@ -4,9 +4,9 @@
 
 #include "tests/ui/desktop/DesktopTest.h"
 
+#include "engine/classTolvaneMain.h"
 #include "rtl/SysUtils.h"
 #include "tests/support/TestFiles.h"
-#include "engine/classTolvaneMain.h"
 #include "ui/fcompare.h"
 #include "ui/fmain.h"
 #include "ui/fprogress.h"
@@ -20,8 +20,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
-#include <QResizeEvent>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -120,19 +120,21 @@ protected:
         auto box = std::make_shared<QPointer<QMessageBox>>();
         auto placed = std::make_shared<std::function<bool()>>();
         Steps
-            .Then("the box \"" + Text.toStdString() + "\" is shown",
-                  [box, Text] {
-                      QMessageBox* shown = ShownBox();
-                      *box = shown && shown->text() == Text ? shown : nullptr;
-                      return !box->isNull();
-                  },
-                  [box, placed] { *placed = Settled(box->data()); })
-            .Then("the box \"" + Text.toStdString() + "\" is placed", [placed] { return (*placed)(); },
-                  [this, box, Owner, Answer] {
-                      ExpectCentredOn(box->data(), Owner);
-                      Screenshot("box-" + box->data()->text().left(12));
-                      ClickLater(box->data()->button(Answer));
-                  });
+            .Then(
+                "the box \"" + Text.toStdString() + "\" is shown",
+                [box, Text] {
+                    QMessageBox* shown = ShownBox();
+                    *box = shown && shown->text() == Text ? shown : nullptr;
+                    return !box->isNull();
+                },
+                [box, placed] { *placed = Settled(box->data()); })
+            .Then(
+                "the box \"" + Text.toStdString() + "\" is placed", [placed] { return (*placed)(); },
+                [this, box, Owner, Answer] {
+                    ExpectCentredOn(box->data(), Owner);
+                    Screenshot("box-" + box->data()->text().left(12));
+                    ClickLater(box->data()->button(Answer));
+                });
     }
 
     // The ink in the Area of Picture: how far its pixels are from the
@@ -222,10 +224,10 @@ TEST_F(TBoxTest, EveryBoxOfARunIsCentredOnItsWindowWhateverCameBefore)
             // pause loop runs outside the steps, which go on inside it.
             QTimer::singleShot(0, [] { FormProgress->ButtonPause->Click(); });
         });
-    steps.Then("the progress window is placed", Settled(FormProgress), [this] { ClickLater(FormProgress->ButtonPause); });
+    steps.Then("the progress window is placed", Settled(FormProgress),
+               [this] { ClickLater(FormProgress->ButtonPause); });
     steps.Then(
-        "the run goes on", [] { return !TolvaneEngine->Paused; },
-        [this] { ClickLater(FormSplit->ButtonStart); });
+        "the run goes on", [] { return !TolvaneEngine->Paused; }, [this] { ClickLater(FormSplit->ButtonStart); });
     AnswerBox(steps, "Another operation is running.", FormSplit, QMessageBox::Ok);
     // Where the window manager restacks late (fluxbox), the split window
     // that got the keyboard back covers the progress window for a moment.
@@ -240,8 +242,7 @@ TEST_F(TBoxTest, EveryBoxOfARunIsCentredOnItsWindowWhateverCameBefore)
     QTimer answerer;
     QObject::connect(&answerer, &QTimer::timeout, [] {
         if (QMessageBox* shown = ShownBox())
-            shown->button(shown->defaultButton() ? shown->standardButton(shown->defaultButton())
-                                                 : QMessageBox::Ok)
+            shown->button(shown->defaultButton() ? shown->standardButton(shown->defaultButton()) : QMessageBox::Ok)
                 ->click();
     });
     steps.Start([&answerer] {

@@ -112,32 +112,34 @@ TEST_P(TCloseByWindowManagerTest, EndsTheRunAndTheEventLoop)
                   Click(FormChecksum->ButtonFile);
                   At(0, [] { Click(FormChecksum->ButtonStart); });
               })
-        .Then("the progress window is placed",
-              [placed = Settled(FormProgress)] { return TolvaneEngine->Running() && placed(); },
-              [this, moment] {
-                  if (moment == TMoment::Paused)
-                      At(0, [] { FormProgress->ButtonPause->Click(); });
-                  else if (moment == TMoment::CancelQuestionOpen)
-                      At(0, [] { FormProgress->ButtonCancel->Click(); });
-              })
-        .Then("the moment to close has come",
-              [&] {
-                  switch (moment) {
-                  case TMoment::Running: return true;
-                  case TMoment::Paused: return TolvaneEngine->Paused;
-                  case TMoment::CancelQuestionOpen:
-                      if (!boxPlaced && ShownBox())
-                          boxPlaced = Settled(ShownBox());
-                      return boxPlaced && boxPlaced();
-                  }
-                  return false;
-              },
-              [&] {
-                  Screenshot("close-during-run");
-                  wmctrl = CloseByWindowManager(FormMain);
-                  closedAt = std::chrono::steady_clock::now();
-                  ending.start(10);
-              });
+        .Then(
+            "the progress window is placed",
+            [placed = Settled(FormProgress)] { return TolvaneEngine->Running() && placed(); },
+            [this, moment] {
+                if (moment == TMoment::Paused)
+                    At(0, [] { FormProgress->ButtonPause->Click(); });
+                else if (moment == TMoment::CancelQuestionOpen)
+                    At(0, [] { FormProgress->ButtonCancel->Click(); });
+            })
+        .Then(
+            "the moment to close has come",
+            [&] {
+                switch (moment) {
+                case TMoment::Running: return true;
+                case TMoment::Paused: return TolvaneEngine->Paused;
+                case TMoment::CancelQuestionOpen:
+                    if (!boxPlaced && ShownBox())
+                        boxPlaced = Settled(ShownBox());
+                    return boxPlaced && boxPlaced();
+                }
+                return false;
+            },
+            [&] {
+                Screenshot("close-during-run");
+                wmctrl = CloseByWindowManager(FormMain);
+                closedAt = std::chrono::steady_clock::now();
+                ending.start(10);
+            });
     steps.Start(LetGo);
 
     RunEventLoop(4 * kPatienceMs);
@@ -154,7 +156,6 @@ TEST_P(TCloseByWindowManagerTest, EndsTheRunAndTheEventLoop)
 }
 
 INSTANTIATE_TEST_SUITE_P(, TCloseByWindowManagerTest,
-                         ::testing::Values(TMoment::Running, TMoment::Paused, TMoment::CancelQuestionOpen),
-                         MomentName);
+                         ::testing::Values(TMoment::Running, TMoment::Paused, TMoment::CancelQuestionOpen), MomentName);
 
 }  // namespace

@@ -117,15 +117,14 @@ std::function<bool()> TDesktopTest::StackingSettled()
 
 void TDesktopTest::WaitSettled(QWidget* W)
 {
-    EXPECT_TRUE(WaitUntil(Settled(W))) << W->objectName().toStdString() << " was not placed on the screen: "
-                                       << (W->isVisible() ? "visible" : "hidden") << ", "
-                                       << (X().Viewable(Id(W)) ? "viewable" : "not viewable") << ", "
+    EXPECT_TRUE(WaitUntil(Settled(W))) << W->objectName().toStdString()
+                                       << " was not placed on the screen: " << (W->isVisible() ? "visible" : "hidden")
+                                       << ", " << (X().Viewable(Id(W)) ? "viewable" : "not viewable") << ", "
                                        << (X().TopLevel(Id(W)) != Id(W) ? "framed" : "not framed") << ", "
                                        << (X().HasWindowManager() && !X().WindowManagerRunning()
                                                ? "the window manager has ended, "
                                                : "")
-                                       << "at "
-                                       << ClientOrigin(W).x() << ", " << ClientOrigin(W).y();
+                                       << "at " << ClientOrigin(W).x() << ", " << ClientOrigin(W).y();
 }
 
 std::unique_ptr<QProcess> TDesktopTest::StartXdotool(const QStringList& Args)
@@ -233,9 +232,27 @@ void TDesktopTest::MoveFromOutside(QWidget* Window, QPoint Delta)
         const QPoint step(Delta.x() > 0 ? kNudge : -kNudge, Delta.y() > 0 ? kNudge : -kNudge);
         const QPoint nudge = grab + step;
         const QPoint to = grab + Delta;
-        Xdotool({"mousemove", QString::number(grab.x()), QString::number(grab.y()), "sleep", "0.1", "mousedown", "1",
-                 "sleep", "0.1", "mousemove", QString::number(nudge.x()), QString::number(nudge.y()), "sleep", "0.1",
-                 "mousemove", QString::number(to.x()), QString::number(to.y()), "sleep", "0.1", "mouseup", "1"});
+        Xdotool({"mousemove",
+                 QString::number(grab.x()),
+                 QString::number(grab.y()),
+                 "sleep",
+                 "0.1",
+                 "mousedown",
+                 "1",
+                 "sleep",
+                 "0.1",
+                 "mousemove",
+                 QString::number(nudge.x()),
+                 QString::number(nudge.y()),
+                 "sleep",
+                 "0.1",
+                 "mousemove",
+                 QString::number(to.x()),
+                 QString::number(to.y()),
+                 "sleep",
+                 "0.1",
+                 "mouseup",
+                 "1"});
         EXPECT_TRUE(WaitUntil([&] {
             const QPoint off = ClientOrigin(Window) - (from + Delta);
             return std::abs(off.x()) <= kNudge && std::abs(off.y()) <= kNudge;

@@ -50,13 +50,14 @@ TEST_F(TKeyboardDuringRunTest, KeysTypedIntoTheSplitWindowDuringAChecksumRunReac
     int barBefore = -1;
     TSteps steps;
     steps
-        .Then("the progress window, first shown, has the keyboard",
-              [] { return TolvaneEngine->Running() && QApplication::activeWindow() == FormProgress; },
-              [] {
-                  EXPECT_EQ(QApplication::focusWidget(), FormProgress->ButtonCancel);
-                  // The user opens the split window meanwhile.
-                  Click(FormMain->Button1);
-              })
+        .Then(
+            "the progress window, first shown, has the keyboard",
+            [] { return TolvaneEngine->Running() && QApplication::activeWindow() == FormProgress; },
+            [] {
+                EXPECT_EQ(QApplication::focusWidget(), FormProgress->ButtonCancel);
+                // The user opens the split window meanwhile.
+                Click(FormMain->Button1);
+            })
         .Then("the split window is shown", Settled(FormSplit),
               [&] {
                   FormSplit->EditSplitFileSize->SetText("");

@@ -100,8 +100,7 @@ TEST_P(TPlacementTest, TheMainWindowMovedByTheProgramTakesItsWindowsAlong)
     ExpectBesideTheMainWindow("first showing");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, TPlacementTest,
-    testing::ValuesIn(testsupport::SecondaryWindowOpeners()), testsupport::OpenerName);
+INSTANTIATE_TEST_SUITE_P(Buttons, TPlacementTest, testing::ValuesIn(testsupport::SecondaryWindowOpeners()),
+                         testsupport::OpenerName);
 
 }  // namespace

@@ -51,10 +51,10 @@ protected:
     // The progress window lies above every shown window of the program.
     static void ExpectProgressInFront(const char* When)
     {
-        for (TForm* w : {static_cast<TForm*>(FormMain), static_cast<TForm*>(FormSplit),
-                         static_cast<TForm*>(FormChecksum)})
-            EXPECT_TRUE(Above(FormProgress, w)) << When << ": the progress window is below "
-                                                << w->objectName().toStdString();
+        for (TForm* w :
+             {static_cast<TForm*>(FormMain), static_cast<TForm*>(FormSplit), static_cast<TForm*>(FormChecksum)})
+            EXPECT_TRUE(Above(FormProgress, w))
+                << When << ": the progress window is below " << w->objectName().toStdString();
     }
 };
 
@@ -90,8 +90,8 @@ TEST_P(TProgressStackingTest, AClickedWindowKeepsTheKeyboardAndTheProgressWindow
         [&] {
             // Clear of the progress window wherever it is stacked now: the
             // window manager may yet raise it over the point.
-            click = StartXdotool(QStringList{"mousemove"} + FreePoint(clicked, FormProgress) +
-                                 QStringList{"click", "1"});
+            click =
+                StartXdotool(QStringList{"mousemove"} + FreePoint(clicked, FormProgress) + QStringList{"click", "1"});
         });
     steps.Then(
         "the clicked window has the keyboard",

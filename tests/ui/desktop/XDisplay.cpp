@@ -6,15 +6,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <poll.h>
 #include <stdexcept>
+#include <thread>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -41,8 +41,8 @@ TReply<T> Reply(T* reply)
 
 // Starts a program with its output in Log; it is killed when this process
 // dies, so that a crashed test leaves no server behind.
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-            const std::string& log, int keepFd = -1)
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const std::string& log,
+            int keepFd = -1)
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -166,8 +166,8 @@ void TXDisplay::Start(const std::string& WindowManager)
         throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
     // Xvfb takes the first free display and writes its number to the pipe
     // once it accepts connections: no fixed number, no race with other tests.
-    FServer = Spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1600x1200x24",
-                     "-nolisten", "tcp", "-noreset"},
+    FServer = Spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1600x1200x24", "-nolisten",
+                     "tcp", "-noreset"},
                     {}, serverLog, pipeFds[1]);
     ::close(pipeFds[1]);
     std::string number;
@@ -213,9 +213,8 @@ void TXDisplay::StartWindowManager()
     FManagerLog = dir + "/" + FWindowManagerName + ".log";
     // A home and settings folders of its own: the user's settings stay out,
     // and what the window manager writes goes there.
-    std::vector<std::string> env{"DISPLAY=" + FName,          "HOME=" + dir + "/home",
-                                 "XDG_CONFIG_HOME=" + dir + "/config", "XDG_CACHE_HOME=" + dir + "/cache",
-                                 "XDG_DATA_HOME=" + dir + "/data"};
+    std::vector<std::string> env{"DISPLAY=" + FName, "HOME=" + dir + "/home", "XDG_CONFIG_HOME=" + dir + "/config",
+                                 "XDG_CACHE_HOME=" + dir + "/cache", "XDG_DATA_HOME=" + dir + "/data"};
     for (const char* sub : {"/home", "/config", "/cache", "/data"})
         std::filesystem::create_directories(dir + sub);
     if (FWindowManagerName == "openbox") {
@@ -365,8 +364,8 @@ QRect TXDisplay::ClientRect(xcb_window_t Window) const
 
 bool TXDisplay::Viewable(xcb_window_t Window) const
 {
-    auto reply = Reply(xcb_get_window_attributes_reply(
-        FConnection, xcb_get_window_attributes(FConnection, Window), nullptr));
+    auto reply =
+        Reply(xcb_get_window_attributes_reply(FConnection, xcb_get_window_attributes(FConnection, Window), nullptr));
     return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
@@ -431,8 +430,7 @@ xcb_window_t TXDisplay::CreateOtherProgramWindow(QRect Where)
                         sizeof title - 1, title);
     // WM_HINTS: it takes the keyboard (ICCCM 4.1.2.4).
     const uint32_t hints[9] = {1, 1, 0, 0, 0, 0, 0, 0, 0};
-    xcb_change_property(FConnection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9,
-                        hints);
+    xcb_change_property(FConnection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
     xcb_map_window(FConnection, window);
     xcb_flush(FConnection);
     FKeyPresses[window] = 0;
@@ -464,8 +462,8 @@ bool TXDisplay::HintedPosition(xcb_window_t Window, QPoint& Position) const
 {
     // WM_SIZE_HINTS: flags, then x and y (ICCCM 4.1.2.3).
     auto reply = Reply(xcb_get_property_reply(
-        FConnection,
-        xcb_get_property(FConnection, 0, Window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 3), nullptr));
+        FConnection, xcb_get_property(FConnection, 0, Window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 3),
+        nullptr));
     if (!reply || xcb_get_property_value_length(reply.get()) < 12)
         return false;
     const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));

@@ -13,8 +13,8 @@
 #include <chrono>
 #include <map>
 #include <string>
-#include <sys/types.h>
 #include <vector>
+#include <sys/types.h>
 
 namespace testsupport {
 

@@ -106,10 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
         TWrap{"Fits", "open the .001 file", "open the .001 file", {"open the .001 file"}},
         TWrap{"NotAfterADotInAWord", "open the .001 file", "open the .00", {"open the", ".001 file"}},
         TWrap{"NotAfterAHyphenOrSlash", "a b-c/d e", "a b-c/", {"a", "b-c/d", "e"}},
-        TWrap{"ALongWordInsideItself", "x nnnnnnnnnnnnnnnnnnnnnnnnn y", "nnnnnnnnnn",
+        TWrap{"ALongWordInsideItself",
+              "x nnnnnnnnnnnnnnnnnnnnnnnnn y",
+              "nnnnnnnnnn",
               {"x", "nnnnnnnnnn", "nnnnnnnnnn", "nnnnn y"}},
-        TWrap{"LineBreaksOfAnyKind", "one\ntwo\rthree\r\nfour", "one two three four",
-              {"one", "two", "three", "four"}},
+        TWrap{"LineBreaksOfAnyKind", "one\ntwo\rthree\r\nfour", "one two three four", {"one", "two", "three", "four"}},
         TWrap{"EmptyText", "", "abc", {""}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
@@ -173,8 +174,8 @@ TEST_F(TLayerTest, ALabelClickIsAClickOnItsOwnArea)
 TEST_F(TLayerTest, HintsShowOnlyWhereShowHintIsOn)
 {
     TProbeParts parts;
-    parts.Button += "<property name=\"toolTip\"><string>Shown hint</string></property>" +
-                    Prop("ShowHint", "true", "bool");
+    parts.Button +=
+        "<property name=\"toolTip\"><string>Shown hint</string></property>" + Prop("ShowHint", "true", "bool");
     parts.Label = "<widget class=\"TLabel\" name=\"LabelInfo\">" + Geometry(10, 50, 40, 18) +
                   "<property name=\"toolTip\"><string>Hidden hint</string></property>"
                   "<property name=\"text\"><string>Info</string></property></widget>";
@@ -206,8 +207,8 @@ TProbeParts CaptionedEdits()
                   "<widget class=\"TEdit\" name=\"EditByLabels\">" + Geometry(90, 50, 100, 27) + "</widget>" +
                   "<widget class=\"TLabel\" name=\"LabelMore\">" + Geometry(10, 68, 40, 18) +
                   "<property name=\"text\"><string>More &amp;&amp; less</string></property>" +
-                  Prop("LabelFor", "EditByLabels") + "</widget>" +
-                  "<widget class=\"TEdit\" name=\"EditAlone\">" + Geometry(90, 90, 100, 27) + "</widget>";
+                  Prop("LabelFor", "EditByLabels") + "</widget>" + "<widget class=\"TEdit\" name=\"EditAlone\">" +
+                  Geometry(90, 90, 100, 27) + "</widget>";
     return parts;
 }
 
@@ -306,8 +307,8 @@ TEST_F(TLayerTest, TheOpenDialogGoesThroughTheDialogsInterface)
 {
     RegisterProbe([] {
         TProbeParts p;
-        p.Extra = "<widget class=\"TOpenDialog\" name=\"OpenDialog\">" +
-                  Prop("Filter", "001 Split files|*.001") + "</widget>";
+        p.Extra = "<widget class=\"TOpenDialog\" name=\"OpenDialog\">" + Prop("Filter", "001 Split files|*.001") +
+                  "</widget>";
         return ProbeDescription(p);
     }());
     Application->CreateForm(FormProbe);

@@ -133,7 +133,9 @@ const TBadDescription kBadDescriptions[] = {
     {"CaptionOfAMissingControl", [](TProbeParts& p) { p.Button += Prop("LabelFor", "EditNone"); },
      "ButtonGo is the caption of EditNone, which is not in the description"},
     {"CaptionOnAControlWithoutOne",
-     [](TProbeParts& p) { p.Extra = "<widget class=\"TEdit\" name=\"EditX\">" + Prop("LabelFor", "ButtonGo") + "</widget>"; },
+     [](TProbeParts& p) {
+         p.Extra = "<widget class=\"TEdit\" name=\"EditX\">" + Prop("LabelFor", "ButtonGo") + "</widget>";
+     },
      "EditX has no caption to stand for ButtonGo"},
     {"DescriptionOfAnotherWindow", [](TProbeParts& p) { p.RootClass = "TFormOther"; },
      "the description is of TFormOther"},
@@ -148,7 +150,8 @@ TEST_F(TLayerTest, AWindowWithoutADescriptionIsNotCreated)
         Application->CreateForm(FormProbe);
         FAIL() << "the window was created";
     } catch (const rtl::Exception& e) {
-        EXPECT_EQ(e.Message(), "TFormProbe: no window description is registered under TFormProbe with the type FORMDATA");
+        EXPECT_EQ(e.Message(),
+                  "TFormProbe: no window description is registered under TFormProbe with the type FORMDATA");
     }
     EXPECT_EQ(FormProbe, nullptr);
 }

@@ -25,7 +25,7 @@ public:
     int Closes = 0;
     std::function<void()> WhenClosed;  // runs in FormClose
     bool AllowClose = true;
-    std::string Throw;       // ButtonGoClick raises this message when set
+    std::string Throw;        // ButtonGoClick raises this message when set
     bool ThrowOther = false;  // ButtonGoClick raises something that is no std::exception
 
     void FormCreate() { ++Creates; }
@@ -82,8 +82,8 @@ std::string Geometry(int x, int y, int w, int h);
 // The parts of the probe's description that a test may change.
 struct TProbeParts {
     std::string RootClass = "TFormProbe";
-    std::string Root = Prop("BorderStyle", "bsDialog") + Prop("OnCreate", "FormCreate") +
-                       Prop("OnShow", "FormShow") + Prop("OnCloseQuery", "FormCloseQuery") + Prop("OnClose", "FormClose") +
+    std::string Root = Prop("BorderStyle", "bsDialog") + Prop("OnCreate", "FormCreate") + Prop("OnShow", "FormShow") +
+                       Prop("OnCloseQuery", "FormCloseQuery") + Prop("OnClose", "FormClose") +
                        Prop("OnDeactivate", "FormDeactivate") + Prop("ActiveControl", "ButtonGo");
     std::string ButtonKind = "TButton";
     std::string Button = Prop("OnClick", "ButtonGoClick");

@@ -31,14 +31,11 @@ TEST_P(TFileNameTextTest, ComesBackAsTheSameBytes)
 
 INSTANTIATE_TEST_SUITE_P(
     Names, TFileNameTextTest,
-    testing::Values(TNameCase{"Plain", "/tmp/a b.bin", true},
-                    TNameCase{"Accented", "/tmp/caf\xC3\xA9.bin", true},
+    testing::Values(TNameCase{"Plain", "/tmp/a b.bin", true}, TNameCase{"Accented", "/tmp/caf\xC3\xA9.bin", true},
                     TNameCase{"ThreeBytes", "/tmp/\xE2\x82\xAC.bin", true},
                     TNameCase{"FourBytes", "/tmp/\xF0\x9F\x98\x80.bin", true},
-                    TNameCase{"ByteFF", "/tmp/caf\xFF.bin", false},
-                    TNameCase{"Latin1", "/tmp/caf\xE9.bin", false},
-                    TNameCase{"LoneContinuation", "/tmp/\x80x", false},
-                    TNameCase{"CutShort", "/tmp/x\xC3", false},
+                    TNameCase{"ByteFF", "/tmp/caf\xFF.bin", false}, TNameCase{"Latin1", "/tmp/caf\xE9.bin", false},
+                    TNameCase{"LoneContinuation", "/tmp/\x80x", false}, TNameCase{"CutShort", "/tmp/x\xC3", false},
                     TNameCase{"Overlong", "/tmp/\xC0\xAF", false},
                     TNameCase{"EncodedSurrogate", "/tmp/\xED\xB3\xBF", false},
                     TNameCase{"BeyondUnicode", "/tmp/\xF4\x90\x80\x80", false}),
@@ -48,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TFileNameText, ALoneSurrogateOutsideTheByteRangeBecomesTheReplacementSign)
 {
     const QString text = QStringLiteral("a") + QChar(char16_t(0xD800)) + QStringLiteral("b");
-    EXPECT_EQ(FileNameFromQt(text), std::string("a\xEF\xBF\xBD" "b"));
+    EXPECT_EQ(FileNameFromQt(text), std::string("a\xEF\xBF\xBD"
+                                                "b"));
 }
 
 }  // namespace
