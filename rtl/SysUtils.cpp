@@ -214,8 +214,7 @@ bool GetEntryId(const std::string& name, TEntryId& id)
     return true;
 }
 
-namespace {
-std::vector<TEntryId> FollowLinks(const std::string& name, bool withMissingEnd)
+std::vector<TEntryId> WriteChain(const std::string& name)
 {
     std::vector<TEntryId> chain;
     std::string at = name;
@@ -226,8 +225,8 @@ std::vector<TEntryId> FollowLinks(const std::string& name, bool withMissingEnd)
         if (!GetEntryId(at, id))
             break;
         if (::lstat(at.c_str(), &st) != 0) {
-            if (withMissingEnd && errno == ENOENT)
-                chain.push_back(id);
+            if (errno == ENOENT)
+                chain.push_back(id);  // the entry a write through the chain creates
             break;
         }
         chain.push_back(id);
@@ -241,17 +240,6 @@ std::vector<TEntryId> FollowLinks(const std::string& name, bool withMissingEnd)
         at = target.front() == '/' ? target : ExtractFilePath(at) + target;
     }
     return chain;
-}
-}  // namespace
-
-std::vector<TEntryId> LinkChain(const std::string& name)
-{
-    return FollowLinks(name, false);
-}
-
-std::vector<TEntryId> WriteChain(const std::string& name)
-{
-    return FollowLinks(name, true);
 }
 
 namespace {

@@ -98,11 +98,10 @@ struct TEntryId {
 // The entry that Name stands for, its own name not followed; false when its
 // folder can't be reached or Name ends in a slash.
 bool GetEntryId(const std::string& name, TEntryId& id);
-// The entries that Name passes on its way to a file: its own, then the
-// target of each symbolic link in turn, the last one not a link.
-std::vector<TEntryId> LinkChain(const std::string& name);
-// As LinkChain, then, where the chain ends at no entry (Name missing, or a
-// link that leads nowhere), the entry that creating Name would make.
+// The entries that a write to Name passes on its way to a file: its own, then
+// the target of each symbolic link in turn, the last one not a link or, where
+// the chain ends at no entry (Name missing, or a link that leads nowhere), the
+// entry that the write would create.
 std::vector<TEntryId> WriteChain(const std::string& name);
 // The entries that the kernel passes on its way from Name to a file: every
 // component of the path and of each link's target, in the order they are

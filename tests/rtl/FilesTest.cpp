@@ -258,7 +258,7 @@ std::vector<rtl::TEntryId> EntriesIn(const TTempDir& dir, std::initializer_list<
     return ids;
 }
 
-TEST(FileSystemHelpers, ALinkChainListsEachLinkOnTheWayAndThenTheFile)
+TEST(FileSystemHelpers, AWriteChainListsEachLinkOnTheWayAndThenTheFile)
 {
     TTempDir dir;
     testsupport::WriteFile(dir / "f", std::string("x"));
@@ -267,13 +267,10 @@ TEST(FileSystemHelpers, ALinkChainListsEachLinkOnTheWayAndThenTheFile)
     ASSERT_EQ(::symlink((dir / "d/relative").c_str(), (dir / "absolute").c_str()), 0);
     ASSERT_EQ(::symlink("b", (dir / "a").c_str()), 0);
     ASSERT_EQ(::symlink("a", (dir / "b").c_str()), 0);
-    ASSERT_EQ(::symlink("nowhere", (dir / "dangling").c_str()), 0);
     auto entries = [&](std::initializer_list<const char*> names) { return EntriesIn(dir, names); };
-    EXPECT_EQ(rtl::LinkChain(dir / "f"), entries({"f"}));
-    EXPECT_EQ(rtl::LinkChain(dir / "absolute"), entries({"absolute", "d/relative", "f"}));
-    EXPECT_EQ(rtl::LinkChain(dir / "dangling"), entries({"dangling"}));
-    EXPECT_TRUE(rtl::LinkChain(dir / "missing").empty());
-    EXPECT_EQ(rtl::LinkChain(dir / "a").size(), 41u);  // a loop ends where the kernel gives up
+    EXPECT_EQ(rtl::WriteChain(dir / "f"), entries({"f"}));
+    EXPECT_EQ(rtl::WriteChain(dir / "absolute"), entries({"absolute", "d/relative", "f"}));
+    EXPECT_EQ(rtl::WriteChain(dir / "a").size(), 41u);  // a loop ends where the kernel gives up
 }
 
 // A write through the chain creates the entry that its last link names.
@@ -289,7 +286,7 @@ TEST(FileSystemHelpers, AWriteChainEndsAtTheEntryThatAWriteWouldCreate)
     auto entries = [&](std::initializer_list<const char*> names) { return EntriesIn(dir, names); };
     EXPECT_EQ(rtl::WriteChain(dir / "further"), entries({"further", "dangling", "nowhere"}));
     EXPECT_EQ(rtl::WriteChain(dir / "missing"), entries({"missing"}));
-    EXPECT_EQ(rtl::WriteChain(dir / "link"), rtl::LinkChain(dir / "link"));
+    EXPECT_EQ(rtl::WriteChain(dir / "link"), entries({"link", "f"}));
     EXPECT_EQ(rtl::WriteChain(dir / "nofolder"), entries({"nofolder"}));  // nothing can be made there
 }
 
