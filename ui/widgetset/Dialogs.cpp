@@ -92,6 +92,11 @@ protected:
         QMessageBox::showEvent(event);
         Fit();
     }
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override
+    {
+        TrustServerPlace(this, eventType, message);
+        return QMessageBox::nativeEvent(eventType, message, result);
+    }
     bool event(QEvent* event) override
     {
         const bool handled = QMessageBox::event(event);

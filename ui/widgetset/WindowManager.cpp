@@ -91,6 +91,27 @@ QMargins FrameMargins(QWidget* Window)
                     frame.bottom() - client.bottom());
 }
 
+void TrustServerPlace(QWidget* Window, const QByteArray& EventType, void* Message)
+{
+    xcb_connection_t* c = Connection();
+    if (!c || EventType != "xcb_generic_event_t" || !Window->internalWinId())
+        return;
+    auto* event = static_cast<xcb_generic_event_t*>(Message);
+    constexpr uint8_t kSent = 0x80;
+    if ((event->response_type & ~kSent) != XCB_CONFIGURE_NOTIFY || (event->response_type & kSent) == 0)
+        return;
+    auto* configure = reinterpret_cast<xcb_configure_notify_event_t*>(event);
+    const auto window = static_cast<xcb_window_t>(Window->internalWinId());
+    if (configure->window != window)
+        return;
+    auto reply =
+        Reply(xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, Root(c), 0, 0), nullptr));
+    if (!reply)
+        return;
+    configure->x = reply->dst_x;
+    configure->y = reply->dst_y;
+}
+
 void MakeTransientForGroup(QWidget* Window)
 {
     xcb_connection_t* c = Connection();

@@ -3,6 +3,7 @@
 // X server shows of them, past what Qt says. On other platforms (the tests'
 // offscreen one) the answers are Qt's own and the requests do nothing.
 
+#include <QByteArray>
 #include <QMargins>
 #include <QRect>
 #include <QWidget>
@@ -18,6 +19,13 @@ QRect ScreenClientRect(QWidget* Window);
 // as the X server has it now (Qt learns it later, if at all, after a
 // window was mapped).
 QMargins FrameMargins(QWidget* Window);
+
+// Qt takes the place in a ConfigureNotify that the window manager sends
+// (rather than the server) as it stands, and icewm's, for a window placed
+// before it was mapped, lies lower by its title bar's height. Given an X
+// event of Window (as its nativeEvent has it), puts the place the server
+// has into such a report before Qt reads it.
+void TrustServerPlace(QWidget* Window, const QByteArray& EventType, void* Message);
 
 // Makes Window a dialog of all of the program's windows (transient for the
 // program's window group) from its next showing on: the window manager keeps

@@ -14,6 +14,7 @@
 #include "ui/widgetset/Text.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
@@ -113,6 +114,28 @@ protected:
         }
     }
 
+    // Where Qt believes the box and its buttons lie, which is what it tells
+    // accessibility tools that point at them, is where the server shows
+    // them: Qt's pixels at Qt's scale, so within a pixel of rounding.
+    static void ExpectKnownWhereItIs(QMessageBox* Box)
+    {
+        const std::string what = Box->text().toStdString();
+        const qreal ratio = Box->devicePixelRatioF();
+        const QPoint server = ClientOrigin(Box);
+        auto near = [](QPoint a, QPoint b) { return (a - b).manhattanLength() <= 2; };
+        const QPoint believed = Box->geometry().topLeft() * ratio;
+        EXPECT_PRED2(near, believed, server) << what << ": Qt's place of the box";
+        for (QAbstractButton* button : Box->buttons()) {
+            const QPoint inside = button->mapTo(Box, QPoint(0, 0)) * ratio;
+            EXPECT_PRED2(near, button->mapToGlobal(QPoint(0, 0)) * ratio, server + inside)
+                << what << ": Qt's place of " << button->text().toStdString();
+            QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(button);
+            ASSERT_NE(reader, nullptr);
+            EXPECT_PRED2(near, reader->rect().topLeft() * ratio, server + inside)
+                << what << ": the place of " << button->text().toStdString() << " that a reader is told";
+        }
+    }
+
     // Steps that wait for the box with Text, check that it is centred on
     // Owner once it has come to rest, and answer it with a real click.
     void AnswerBox(TSteps& Steps, const QString& Text, QWidget* Owner, QMessageBox::StandardButton Answer)
@@ -132,6 +155,7 @@ protected:
                 "the box \"" + Text.toStdString() + "\" is placed", [placed] { return (*placed)(); },
                 [this, box, Owner, Answer] {
                     ExpectCentredOn(box->data(), Owner);
+                    ExpectKnownWhereItIs(box->data());
                     Screenshot("box-" + box->data()->text().left(12));
                     ClickLater(box->data()->button(Answer));
                 });
@@ -254,6 +278,17 @@ TEST_F(TBoxTest, EveryBoxOfARunIsCentredOnItsWindowWhateverCameBefore)
     answerer.stop();
     EXPECT_TRUE(WaitUntil([&] { return steps.Done(); }));
     EXPECT_FALSE(TolvaneEngine->Running());
+}
+
+// Qt's idea of where a shown box lies is the server's, also under a window
+// manager that reports another place for it (icewm: lower by its title bar).
+TEST_F(TBoxTest, QtKnowsWhereTheBoxIsOnTheScreen)
+{
+    FormMain->Show();
+    WaitSettled(FormMain);
+    Open(&TFormMain::Button1);
+    WaitSettled(FormSplit);
+    WithBox([] { Click(FormSplit->ButtonStart); }, [](QMessageBox* box) { ExpectKnownWhereItIs(box); });
 }
 
 TEST_F(TBoxTest, ABoxIsWideEnoughForItsCaption)

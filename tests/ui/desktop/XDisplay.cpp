@@ -145,7 +145,7 @@ TXDisplay::~TXDisplay()
 
 const std::vector<std::string>& TXDisplay::WindowManagers()
 {
-    static const std::vector<std::string> names{"none", "openbox", "xfwm4", "fluxbox", "jwm", "marco"};
+    static const std::vector<std::string> names{"none", "openbox", "xfwm4", "fluxbox", "jwm", "marco", "icewm"};
     return names;
 }
 
@@ -246,6 +246,14 @@ void TXDisplay::StartWindowManager()
         env.push_back("GSETTINGS_BACKEND=memory");
         env.push_back("NO_AT_BRIDGE=1");
         FManager = Spawn({"marco", "--sm-disable", "--no-composite"}, env, FManagerLog);
+    } else if (FWindowManagerName == "icewm") {
+        // Its settings folder is the one under XDG_CONFIG_HOME when that
+        // exists. No task bar, which would take a strip of the screen and
+        // start clocks and monitors of its own.
+        const std::string settings = dir + "/config/icewm";
+        std::filesystem::create_directories(settings);
+        std::ofstream(settings + "/preferences") << "ShowTaskBar=0\n";
+        FManager = Spawn({"icewm"}, env, FManagerLog);
     } else if (FWindowManagerName == "xfwm4") {
         // xfwm4 reads its settings through xfconf, which answers on the
         // session bus; without it xfwm4 gives up. A bus of its own, so that
