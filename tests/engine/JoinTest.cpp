@@ -878,6 +878,11 @@ struct TDottedFolderCase {
     const char* written;  // the output, inside my.dir
 };
 
+void PrintTo(const TDottedFolderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class TJoinInADottedFolder : public TJoinTest, public ::testing::WithParamInterface<TDottedFolderCase> {};
 
 TEST_P(TJoinInADottedFolder, TakesThePiecesInsideTheChosenFilesFolderAndWritesThere)
@@ -896,17 +901,19 @@ TEST_P(TJoinInADottedFolder, TakesThePiecesInsideTheChosenFilesFolderAndWritesTh
     testsupport::TFileSizeLimit limit(1 << 20);
     Join().Execute();
 
+    // The folder above holds what it held, and the output is beside the pieces.
+    EXPECT_EQ(ListDir(Dir.Path()), (std::vector<std::string>{"my.001", "my.002", "my.dir"}));
+    ExpectPiecesUnchanged(Dir / "my", decoys);
+    std::vector<std::string> inside{"film.001", "film.002", "film.003", c.written};
+    if (c.fileExists)
+        inside.push_back("film");
+    std::sort(inside.begin(), inside.end());
+    ASSERT_EQ(ListDir(folder), inside);
     EXPECT_EQ(ReadFile(folder + "/" + c.written), Concat(pieces));
     ExpectPiecesUnchanged(folder + "/film", pieces);
-    ExpectPiecesUnchanged(Dir / "my", decoys);
-    EXPECT_EQ(ListDir(Dir.Path()), (std::vector<std::string>{"my.001", "my.002", "my.dir"}));
-    std::vector<std::string> inside{"film.001", "film.002", "film.003", c.written};
     if (c.fileExists) {
         EXPECT_EQ(ReadFile(folder + "/film"), TBytes({'c', 'h', 'o', 's', 'e', 'n'}));
-        inside.push_back("film");
     }
-    std::sort(inside.begin(), inside.end());
-    EXPECT_EQ(ListDir(folder), inside);
 }
 
 INSTANTIATE_TEST_SUITE_P(, TJoinInADottedFolder,

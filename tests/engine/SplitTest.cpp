@@ -1288,11 +1288,11 @@ TEST_P(TSplitOverAKeptPiece, IsRefusedByNameBeforeAnyOldPieceIsDeleted)
     testsupport::TFileSizeLimit limit(1 << 20);
     ExpectFailure("Cannot delete the old piece: " + Piece(c.piece));
 
+    EXPECT_TRUE(Reports.empty());
+    ASSERT_EQ(Entries(), (std::vector<std::string>{"x", "x.001", "x.002", "x.003", "x.004", "x.005"}));
     for (int n = 1; n <= 5; ++n)
         EXPECT_EQ(testsupport::ReadFile(Piece(n)), old.Text(n)) << n;
     EXPECT_EQ(testsupport::ReadFile(Input), data);
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"x", "x.001", "x.002", "x.003", "x.004", "x.005"}));
-    EXPECT_TRUE(Reports.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1338,7 +1338,7 @@ TEST_F(TSplitTest, AnOldPieceThatPassesTheChecksButIsNotDeletedStopsTheRunByName
         << "the split in the child ended with status " << status << "; its messages are above";
 
     // The pieces before it were deleted; it and those after it stay.
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"mounted", "x", "x.003", "x.004", "x.005"}));
+    ASSERT_EQ(Entries(), (std::vector<std::string>{"mounted", "x", "x.003", "x.004", "x.005"}));
     for (int n = 3; n <= 5; ++n)
         EXPECT_EQ(testsupport::ReadFile(Piece(n)), old.Text(n)) << n;
     EXPECT_EQ(testsupport::ReadFile(Dir / "mounted"), TBytes({'m', 'o', 'u', 'n', 't', 'e', 'd'}));
