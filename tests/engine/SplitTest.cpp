@@ -1241,8 +1241,8 @@ INSTANTIATE_TEST_SUITE_P(
         TSpecialInputCase{"ALinkToADevice", [](const auto& d) { Link("/dev/null", d / "in", true); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Old pieces x.001 to x.005 with a text of their own each, beside the input x
-// of 3000 bytes that splits into two pieces of 2 kilobytes.
+// Old pieces 1 to 5 of the input, each with a text of its own; the tests'
+// input of 3000 bytes splits into two pieces of 2 kilobytes.
 struct TOldSet {
     explicit TOldSet(const std::function<std::string(int)>& piece) : Piece(piece)
     {
