@@ -34,8 +34,11 @@ std::string TTolvaneUtils::PieceNumberSuffix(std::int32_t N)
 
 std::string TTolvaneUtils::RemoveExtension(const std::string& S)
 {
+    // Only the file-name part can hold the extension: a full stop in a
+    // folder's name must not lead the join out of the chosen file's folder.
+    const auto slash = S.rfind('/');
     const auto pos = S.rfind('.');
-    return pos == std::string::npos ? S : S.substr(0, pos);
+    return pos == std::string::npos || (slash != std::string::npos && pos < slash) ? S : S.substr(0, pos);
 }
 
 std::string TTolvaneUtils::ReplaceExtensionByNumber(const std::string& Name, std::int32_t N)

@@ -22,7 +22,8 @@ public:
     static std::string IncludeTrailingSlash(const std::string& S);
     // "." and N in decimal, zero-padded to at least three digits.
     static std::string PieceNumberSuffix(std::int32_t N);
-    // Everything before the last full stop (a slash is no boundary), or S.
+    // Everything before the last full stop of the file-name part (after the
+    // last slash), or S when that part holds none.
     static std::string RemoveExtension(const std::string& S);
     static std::string ReplaceExtensionByNumber(const std::string& Name, std::int32_t N);
     static std::string AddPieceNumber(const std::string& Name, std::int32_t N);

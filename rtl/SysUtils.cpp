@@ -321,13 +321,29 @@ TEntryKind EntryKind(const std::string& name, bool followLinks)
     return ekDevice;
 }
 
+namespace {
+
+// An immutable or append-only entry can't be deleted, nor can any entry of a
+// folder that is either, whoever asks. Statx tells without opening the entry,
+// which for a device or a FIFO could do more than read its attributes.
+bool KeptByItsAttributes(const std::string& name, bool followLinks)
+{
+    struct statx sx;
+    if (::statx(AT_FDCWD, name.c_str(), followLinks ? 0 : AT_SYMLINK_NOFOLLOW, 0, &sx) != 0)
+        return false;
+    return (sx.stx_attributes & sx.stx_attributes_mask & (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND)) != 0;
+}
+
+}  // namespace
+
 bool CanDeleteEntry(const std::string& name)
 {
     const std::string folder = ExtractFilePath(name).empty() ? "." : ExtractFilePath(name);
     struct stat st;
     struct stat dir;
     if (name.empty() || ::lstat(name.c_str(), &st) != 0 || S_ISDIR(st.st_mode) ||
-        ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 || ::stat(folder.c_str(), &dir) != 0)
+        ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 || ::stat(folder.c_str(), &dir) != 0 ||
+        KeptByItsAttributes(name, false) || KeptByItsAttributes(folder, true))
         return false;
     const uid_t me = ::geteuid();
     return (dir.st_mode & S_ISVTX) == 0 || me == 0 || st.st_uid == me || dir.st_uid == me;

@@ -112,7 +112,8 @@ enum TEntryKind { ekNone, ekFile, ekFolder, ekLink, ekDevice, ekPipe, ekSocket }
 TEntryKind EntryKind(const std::string& name, bool followLinks);
 // True when this process may delete the entry (not a folder) now: it may
 // write in its folder, and in a sticky folder the entry is its own, or the
-// folder is, or it is root.
+// folder is, or it is root; and neither the entry nor its folder is
+// immutable or append-only.
 bool CanDeleteEntry(const std::string& name);
 // Deletes a file (never a folder); false when nothing was deleted.
 bool DeleteFile(const std::string& name);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -170,8 +171,6 @@ TEST_F(TJoinTest, AFolderWithTheOutputNameCountsAsExisting)
 
 TEST_F(TJoinTest, ANameWithoutAnyFullStopTakesPiecesAfterTheWholeName)
 {
-    if (Dir.Path().find('.') != std::string::npos)
-        GTEST_SKIP() << "the temporary folder's name holds a full stop";
     const std::string x = Dir / "x";
     WriteFile(x, std::string("chosen"));
     const auto pieces = MakePieces(x, {10, 20});
@@ -867,6 +866,61 @@ TEST_P(TJoinMeetsAFifo, IsRefusedWithItsNameWithoutWaiting)
 INSTANTIATE_TEST_SUITE_P(, TJoinMeetsAFifo,
                          ::testing::Values(TFifoCase{"NamedLikeTheNextPiece", ".003"},
                                            TFifoCase{"AsTheOutput", ".joined"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file in a folder whose name holds a full stop, with a set of pieces
+// named after that folder in the folder above: the join takes the pieces
+// beside the chosen file and writes beside them, whichever of them is chosen.
+struct TDottedFolderCase {
+    const char* name;
+    const char* chosen;   // inside my.dir
+    bool fileExists;      // my.dir/film, a file of its own, exists
+    const char* written;  // the output, inside my.dir
+};
+
+void PrintTo(const TDottedFolderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TJoinInADottedFolder : public TJoinTest, public ::testing::WithParamInterface<TDottedFolderCase> {};
+
+TEST_P(TJoinInADottedFolder, TakesThePiecesInsideTheChosenFilesFolderAndWritesThere)
+{
+    const TDottedFolderCase& c = GetParam();
+    const std::string folder = Dir / "my.dir";
+    testsupport::MakeDir(folder);
+    const auto pieces = MakePieces(folder + "/film", {20000, 16384, 300});
+    const auto decoys = MakePieces(Dir / "my", {700, 800});
+    if (c.fileExists)
+        WriteFile(folder + "/film", std::string("chosen"));
+    Join().FileName = folder + "/" + c.chosen;
+    EXPECT_EQ(Join().GetPieceName(1), folder + "/film.001");
+    EXPECT_EQ(Join().GetOutputFileName(), folder + "/" + c.written);
+
+    testsupport::TFileSizeLimit limit(1 << 20);
+    Join().Execute();
+
+    // The folder above holds what it held, and the output is beside the pieces.
+    EXPECT_EQ(ListDir(Dir.Path()), (std::vector<std::string>{"my.001", "my.002", "my.dir"}));
+    ExpectPiecesUnchanged(Dir / "my", decoys);
+    std::vector<std::string> inside{"film.001", "film.002", "film.003", c.written};
+    if (c.fileExists)
+        inside.push_back("film");
+    std::sort(inside.begin(), inside.end());
+    ASSERT_EQ(ListDir(folder), inside);
+    EXPECT_EQ(ReadFile(folder + "/" + c.written), Concat(pieces));
+    ExpectPiecesUnchanged(folder + "/film", pieces);
+    if (c.fileExists) {
+        EXPECT_EQ(ReadFile(folder + "/film"), TBytes({'c', 'h', 'o', 's', 'e', 'n'}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, TJoinInADottedFolder,
+                         ::testing::Values(TDottedFolderCase{"TheFileWithoutExtension", "film", true, "film.joined"},
+                                           TDottedFolderCase{"ItsSecondPiece", "film.002", false, "film"},
+                                           TDottedFolderCase{"ItsSecondPieceBesideTheFile", "film.002", true,
+                                                             "film.joined"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

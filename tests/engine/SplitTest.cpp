@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -1238,5 +1240,109 @@ INSTANTIATE_TEST_SUITE_P(
         TSpecialInputCase{"ASocket", [](const auto& d) { MakeSocket(d / "in"); }, true},
         TSpecialInputCase{"ALinkToADevice", [](const auto& d) { Link("/dev/null", d / "in", true); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Old pieces 1 to 5 of the input, each with a text of its own; the tests'
+// input of 3000 bytes splits into two pieces of 2 kilobytes.
+struct TOldSet {
+    explicit TOldSet(const std::function<std::string(int)>& piece) : Piece(piece)
+    {
+        for (int n = 1; n <= 5; ++n)
+            testsupport::WriteFile(Piece(n), "old piece " + std::to_string(n));
+    }
+
+    TBytes Text(int n) const
+    {
+        const std::string text = "old piece " + std::to_string(n);
+        return TBytes(text.begin(), text.end());
+    }
+
+    std::function<std::string(int)> Piece;
+};
+
+struct TKeptPieceCase {
+    const char* name;
+    int piece;  // the old piece that carries the flag, and that the refusal names
+    testsupport::TInodeFlags::TFlag flag;
+};
+
+void PrintTo(const TKeptPieceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// An old piece that the kernel keeps whoever asks: the run is refused before
+// any old piece is deleted.
+class TSplitOverAKeptPiece : public TSplitTest, public ::testing::WithParamInterface<TKeptPieceCase> {};
+
+TEST_P(TSplitOverAKeptPiece, IsRefusedByNameBeforeAnyOldPieceIsDeleted)
+{
+    const TKeptPieceCase& c = GetParam();
+    if (const std::string why = testsupport::TInodeFlags::Unavailable(Dir.Path()); !why.empty())
+        GTEST_SKIP() << why;
+    const TBytes data = MakeInput(3000, "x");
+    Split().SplitSize = 2;
+    const TOldSet old([this](int n) { return Piece(n); });
+    testsupport::TInodeFlags flags;
+    ASSERT_TRUE(flags.Set(Piece(c.piece), c.flag));
+
+    testsupport::TFileSizeLimit limit(1 << 20);
+    ExpectFailure("Cannot delete the old piece: " + Piece(c.piece));
+
+    EXPECT_TRUE(Reports.empty());
+    ASSERT_EQ(Entries(), (std::vector<std::string>{"x", "x.001", "x.002", "x.003", "x.004", "x.005"}));
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_EQ(testsupport::ReadFile(Piece(n)), old.Text(n)) << n;
+    EXPECT_EQ(testsupport::ReadFile(Input), data);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , TSplitOverAKeptPiece,
+    ::testing::Values(TKeptPieceCase{"AnImmutablePiecePastTheNewSet", 3, testsupport::TInodeFlags::Immutable},
+                      TKeptPieceCase{"AnAppendOnlyPiecePastTheNewSet", 3, testsupport::TInodeFlags::AppendOnly},
+                      TKeptPieceCase{"AnImmutablePieceOfTheNewSet", 2, testsupport::TInodeFlags::Immutable}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A mount point named like an old piece passes every check of the decide step
+// and is kept by the kernel when deleted (EBUSY): the run stops there, names
+// it and writes no piece. The mount lives in a mount namespace of a child's
+// own and goes with it.
+TEST_F(TSplitTest, AnOldPieceThatPassesTheChecksButIsNotDeletedStopsTheRunByName)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a mount needs root";
+    const TBytes data = MakeInput(3000, "x");
+    Split().SplitSize = 2;
+    const TOldSet old([this](int n) { return Piece(n); });
+    testsupport::WriteFile(Dir / "mounted", std::string("mounted"));
+
+    constexpr int kCannotMount = 77;
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount((Dir / "mounted").c_str(), Piece(3).c_str(), nullptr, MS_BIND, nullptr) != 0)
+            ::_exit(kCannotMount);
+        ::alarm(60);
+        testsupport::TFileSizeLimit limit(1 << 20);
+        ExpectFailure("Cannot delete the old piece: " + Piece(3));
+        std::fflush(nullptr);
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotMount)
+        GTEST_SKIP() << "cannot mount in a mount namespace of its own";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the split in the child ended with status " << status << "; its messages are above";
+
+    // The pieces before it were deleted; it and those after it stay.
+    ASSERT_EQ(Entries(), (std::vector<std::string>{"mounted", "x", "x.003", "x.004", "x.005"}));
+    for (int n = 3; n <= 5; ++n)
+        EXPECT_EQ(testsupport::ReadFile(Piece(n)), old.Text(n)) << n;
+    EXPECT_EQ(testsupport::ReadFile(Dir / "mounted"), TBytes({'m', 'o', 'u', 'n', 't', 'e', 'd'}));
+    EXPECT_EQ(testsupport::ReadFile(Input), data);
+}
 
 }  // namespace

@@ -29,12 +29,15 @@ TEST_P(TRemoveExtensionTest, CutsFromTheLastFullStop)
     EXPECT_EQ(TTolvaneUtils::RemoveExtension(GetParam().input), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, TRemoveExtensionTest,
-                         ::testing::Values(TNameCase{"/data/film.avi.003", "/data/film.avi"},
-                                           TNameCase{"/data/film", "/data/film"},
-                                           TNameCase{"/data/my.dir/film", "/data/my"}, TNameCase{".001", ""},
-                                           TNameCase{"/data/.001", "/data/"}, TNameCase{"", ""}, TNameCase{"a.", "a"}),
-                         testsupport::NamedBy([](const TNameCase& c) { return c.input; }));
+INSTANTIATE_TEST_SUITE_P(
+    Names, TRemoveExtensionTest,
+    ::testing::Values(TNameCase{"/data/film.avi.003", "/data/film.avi"}, TNameCase{"/data/film", "/data/film"},
+                      TNameCase{"/data/my.dir/film", "/data/my.dir/film"},
+                      TNameCase{"/data/my.dir/film.002", "/data/my.dir/film"}, TNameCase{"my.dir/film", "my.dir/film"},
+                      TNameCase{"/data/my.dir/", "/data/my.dir/"}, TNameCase{"/data/my.dir/.001", "/data/my.dir/"},
+                      TNameCase{"/data/my.dir\\film", "/data/my"}, TNameCase{".001", ""},
+                      TNameCase{"/data/.001", "/data/"}, TNameCase{"", ""}, TNameCase{"a.", "a"}),
+    testsupport::NamedBy([](const TNameCase& c) { return c.input; }));
 
 class TIncludeTrailingSlashTest : public ::testing::TestWithParam<TNameCase> {};
 
@@ -201,6 +204,15 @@ TEST(GetFileSize, AFifoIsRefusedWithItsNameWithoutWaiting)
         EXPECT_EQ(e.Message(), "Not a regular file: " + fifo.Name());
     }
     EXPECT_EQ(testsupport::OpenDescriptors(), before);
+}
+
+// A full stop in a folder's name is no extension: the pieces of a file in
+// such a folder are named inside it.
+TEST(PieceNames, ReplaceKeepsTheFolderWhoseNameHoldsAFullStop)
+{
+    EXPECT_EQ(TTolvaneUtils::ReplaceExtensionByNumber("/data/my.dir/film", 1), "/data/my.dir/film.001");
+    EXPECT_EQ(TTolvaneUtils::ReplaceExtensionByNumber("/data/my.dir/film.002", 3), "/data/my.dir/film.003");
+    EXPECT_EQ(TTolvaneUtils::ReplaceExtensionByNumber("/data/a.b/c.d/film", 12), "/data/a.b/c.d/film.012");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -231,5 +232,47 @@ TEST(IgnoreFileSizeSignal, AWritePastTheLimitFailsInsteadOfEndingTheProcess)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(testsupport::SizeOf(dir / "f"), 1000);
 }
+
+struct TKeptEntryCase {
+    const char* name;
+    bool onFolder;  // the flag is on the entry's folder, else on the entry
+    testsupport::TInodeFlags::TFlag flag;
+};
+
+void PrintTo(const TKeptEntryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// An immutable or append-only entry, or any entry of such a folder, is kept
+// by the kernel even from root, in a folder root may write in.
+class TCanDeleteEntryKept : public ::testing::TestWithParam<TKeptEntryCase> {};
+
+TEST_P(TCanDeleteEntryKept, SaysNoWhereTheKernelWouldRefuse)
+{
+    const TKeptEntryCase& c = GetParam();
+    testsupport::TTempDir dir;
+    if (const std::string why = testsupport::TInodeFlags::Unavailable(dir.Path()); !why.empty())
+        GTEST_SKIP() << why;
+    const std::string folder = dir / "pieces";
+    testsupport::MakeDir(folder);
+    const std::string entry = folder + "/x.003";
+    testsupport::WriteFile(entry, std::string("old"));
+    ASSERT_TRUE(rtl::CanDeleteEntry(entry));
+
+    testsupport::TInodeFlags flags;
+    ASSERT_TRUE(flags.Set(c.onFolder ? folder : entry, c.flag));
+    EXPECT_FALSE(rtl::CanDeleteEntry(entry));
+    EXPECT_NE(::unlink(entry.c_str()), 0);  // the kernel agrees
+    EXPECT_EQ(errno, EPERM);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , TCanDeleteEntryKept,
+    ::testing::Values(TKeptEntryCase{"AnImmutableFile", false, testsupport::TInodeFlags::Immutable},
+                      TKeptEntryCase{"AnAppendOnlyFile", false, testsupport::TInodeFlags::AppendOnly},
+                      TKeptEntryCase{"AFileInAnImmutableFolder", true, testsupport::TInodeFlags::Immutable},
+                      TKeptEntryCase{"AFileInAnAppendOnlyFolder", true, testsupport::TInodeFlags::AppendOnly}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,7 +11,10 @@
 #include <fstream>
 #include <stdexcept>
 #include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -207,6 +210,57 @@ std::string RunUnprivileged(const std::string& folder, const std::function<void(
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "the unprivileged child failed (status " << status << "); its messages are above";
     return "";
+}
+
+namespace {
+
+// Adds or takes away an inode flag as chattr does.
+bool ChangeInodeFlag(const std::string& name, int flag, bool on)
+{
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? flags | flag : flags & ~flag;
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+TInodeFlags::~TInodeFlags()
+{
+    for (auto it = FSet.rbegin(); it != FSet.rend(); ++it)
+        ChangeInodeFlag(it->first, it->second, false);
+}
+
+bool TInodeFlags::Set(const std::string& name, TFlag flag)
+{
+    const int bit = flag == Immutable ? FS_IMMUTABLE_FL : FS_APPEND_FL;
+    if (!ChangeInodeFlag(name, bit, true))
+        return false;
+    FSet.emplace_back(name, bit);
+    return true;
+}
+
+std::string TInodeFlags::Unavailable(const std::string& folder)
+{
+    if (::geteuid() != 0)
+        return "setting the immutable and append-only flags needs root";
+    const std::string probe = folder + "/flag-probe";
+    WriteFile(probe, std::string("probe"));
+    // One at a time: an immutable entry's flags can't change otherwise.
+    bool ok = true;
+    for (TFlag flag : {Immutable, AppendOnly}) {
+        TInodeFlags flags;
+        ok = ok && flags.Set(probe, flag);
+    }
+    ::unlink(probe.c_str());
+    return ok ? "" : "the file system of " + folder + " has no immutable or append-only flag";
 }
 
 TFileSizeLimit::TFileSizeLimit(std::uint64_t bytes)

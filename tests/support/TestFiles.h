@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -68,6 +69,26 @@ public:
 private:
     std::uint64_t FOldSoft;
     void (*FOldHandler)(int);
+};
+
+// The immutable and append-only flags (chattr's i and a, FS_IMMUTABLE_FL and
+// FS_APPEND_FL) set on entries for a test and cleared again when it is
+// destroyed, so that the test's folder can be removed even after a failure.
+class TInodeFlags {
+public:
+    TInodeFlags() = default;
+    ~TInodeFlags();
+    TInodeFlags(const TInodeFlags&) = delete;
+    TInodeFlags& operator=(const TInodeFlags&) = delete;
+    enum TFlag { Immutable, AppendOnly };
+    // Gives the entry that flag too; false when it could not.
+    bool Set(const std::string& name, TFlag flag);
+    // Why the flags can't be set on entries in Folder (not root, or a file
+    // system without them), or an empty text.
+    static std::string Unavailable(const std::string& folder);
+
+private:
+    std::vector<std::pair<std::string, int>> FSet;
 };
 
 // File faults driven by rules: each rule fails one kind of call for names that
