@@ -947,6 +947,7 @@ struct TDevicePieceCase {
     const char* device;
     std::uint64_t limit;  // the drive is full after this many bytes
     bool full;            // the run meets the full drive, else it completes
+    bool pieceAfter;      // a piece 3 follows the device
 };
 
 class TJoinDevicePiece : public TJoinTest, public ::testing::WithParamInterface<TDevicePieceCase> {};
@@ -958,7 +959,8 @@ TEST_P(TJoinDevicePiece, IsCopiedThroughMemoryAndAFullDriveIsReported)
     const auto pieces = MakePieces(x, {100000});
     ASSERT_EQ(::symlink(c.device, (x + ".002").c_str()), 0);
     const TBytes third = PatternBytes(500, 3);
-    WriteFile(x + ".003", third);
+    if (c.pieceAfter)
+        WriteFile(x + ".003", third);
     Join().FileName = x + ".001";
 
     std::string message = "(completed)";
@@ -975,15 +977,16 @@ TEST_P(TJoinDevicePiece, IsCopiedThroughMemoryAndAFullDriveIsReported)
         expected.resize(static_cast<std::size_t>(c.limit), 0);
     } else {
         EXPECT_EQ(message, "(completed)");
-        expected.insert(expected.end(), third.begin(), third.end());
     }
+    if (c.pieceAfter && !c.full)
+        expected.insert(expected.end(), third.begin(), third.end());
     EXPECT_EQ(ReadFile(x), expected);
     ExpectPiecesUnchanged(x, pieces);
 }
 
 INSTANTIATE_TEST_SUITE_P(, TJoinDevicePiece,
-                         ::testing::Values(TDevicePieceCase{"EndlessOnAFullDrive", "/dev/zero", 3000000, true},
-                                           TDevicePieceCase{"Empty", "/dev/null", 1 << 20, false}),
+                         ::testing::Values(TDevicePieceCase{"EndlessOnAFullDrive", "/dev/zero", 3000000, true, false},
+                                           TDevicePieceCase{"Empty", "/dev/null", 1 << 20, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TJoinTest, ALaterPieceNameLongerThan255BytesIsRefusedBeforeAnythingIsWritten)
