@@ -11,7 +11,8 @@ public:
     explicit TJoin(TTolvane* owner);
 
     void Execute();
-    // Sum of the sizes of pieces 1, 2, ... up to the first missing number.
+    // Sum of the sizes of pieces 1, 2, ... up to the first missing number,
+    // measured without opening them.
     std::int64_t GetTotalSize() const;
     // The chosen piece without its last extension.
     std::string GetBaseName() const;

@@ -83,11 +83,13 @@ bool TUntypedFile::Open(const std::string& name, bool forWriting, bool createNew
     }
     // Refused with the name: a FIFO or socket gives no file's bytes and may
     // block any read. Files and devices are then read and written as they
-    // always were, blocking.
+    // always were, blocking. The kernel ignores the flag on a regular file
+    // and a block device, so only a character device costs the two calls
+    // that clear it.
     struct stat st;
     int err = ::fstat(fd, &st) == 0 ? 0 : errno;
     const bool stream = err == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
-    if (err == 0 && !stream) {
+    if (err == 0 && S_ISCHR(st.st_mode)) {
         const int status = ::fcntl(fd, F_GETFL);
         if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
             err = errno;
@@ -103,10 +105,39 @@ bool TUntypedFile::Open(const std::string& name, bool forWriting, bool createNew
     FAhead = 0;
     FWritten = 0;
     FWriting = forWriting;
+    FRegular = S_ISREG(st.st_mode);
     FName = name;
     FBufferPos = FBufferEnd = 0;
     if (FBuffer.size() != FBufferSize)
         FBuffer.assign(FBufferSize, 0);
+    return true;
+}
+
+bool StatForReading(const std::string& name, std::int64_t& size, TFileId& id)
+{
+    if (name.empty())
+        throw EInOutError(ioFileNotFound);
+    struct stat st;
+    const bool found = ::stat(name.c_str(), &st) == 0;
+    const int err = errno;
+    if (!found) {
+        struct stat link;
+        if (::lstat(name.c_str(), &link) != 0)
+            return false;
+    }
+    if (GFaults)
+        if (int fault = GFaults->Open(name, false))
+            throw EInOutError::FromErrno(fault);
+    if (!found)
+        throw EInOutError::FromErrno(err);
+    if (::faccessat(AT_FDCWD, name.c_str(), R_OK, AT_EACCESS) != 0)
+        throw EInOutError::FromErrno(errno);
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+        throw EInOutError(ioNotRegularFile, name);
+    if (S_ISDIR(st.st_mode))
+        throw EInOutError(ioIsDirectory);
+    size = static_cast<std::int64_t>(st.st_size);
+    id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     return true;
 }
 
@@ -260,6 +291,10 @@ bool TUntypedFile::MemoryCopyAhead(TUntypedFile& source, std::int64_t want)
 
 std::int64_t TUntypedFile::SourceLeft(const TUntypedFile& source, std::int64_t count) const
 {
+    // A device's size (0 for most) says nothing of what it still gives: it is
+    // taken to hold a whole block more, so a drive that fills is reported.
+    if (!source.FRegular)
+        return count;
     struct stat st;
     const off_t at = ::lseek(source.FHandle, 0, SEEK_CUR);
     if (at < 0 || ::fstat(source.FHandle, &st) != 0)

@@ -27,6 +27,14 @@ inline constexpr std::size_t LargeIOBuffer = std::size_t(1) << 17;
 // Installs the fault hooks (nullptr removes them); returns the previous ones.
 TFileFaults* SetFileFaults(TFileFaults* faults);
 
+// What TUntypedFile::Reset(Name) would open, learnt without opening it.
+// False when no entry has that name; else Size and Id of the file it refers
+// to, links followed. Raises as Reset would for a link that leads nowhere, a
+// FIFO or a socket (with the name) and a file this process may not read, and
+// EInOutError(ioIsDirectory) for a folder. The fault hooks see it as an
+// opening for reading.
+bool StatForReading(const std::string& name, std::int64_t& size, TFileId& id);
+
 // An untyped file: opened for reading only or created for writing, read and
 // written in blocks with the count of bytes done. Every failure raises
 // EInOutError. The destructor closes what is still open and ignores errors.
@@ -112,6 +120,7 @@ private:
     std::int64_t WriteDirect(const void* buffer, std::int64_t count, int& err);
     int FHandle = -1;
     bool FWriting = false;
+    bool FRegular = false;  // a regular file, whose size says what it holds
     std::string FName;
     std::vector<std::uint8_t> FBuffer;
     std::size_t FBufferSize = 0;

@@ -214,10 +214,13 @@ bool GetEntryId(const std::string& name, TEntryId& id)
     return true;
 }
 
-std::vector<TEntryId> WriteChain(const std::string& name)
+namespace {
+// Walks the links from Name as a write to it would; puts the entries passed
+// on Chain and returns the spelling of the last one, or empty when none.
+std::string WalkWriteChain(const std::string& name, std::vector<TEntryId>& chain)
 {
-    std::vector<TEntryId> chain;
     std::string at = name;
+    std::string last;
     // As many links as the kernel follows before it gives up.
     for (int hop = 0; hop <= 40; ++hop) {
         TEntryId id;
@@ -225,11 +228,14 @@ std::vector<TEntryId> WriteChain(const std::string& name)
         if (!GetEntryId(at, id))
             break;
         if (::lstat(at.c_str(), &st) != 0) {
-            if (errno == ENOENT)
+            if (errno == ENOENT) {
                 chain.push_back(id);  // the entry a write through the chain creates
+                last = at;
+            }
             break;
         }
         chain.push_back(id);
+        last = at;
         if (!S_ISLNK(st.st_mode))
             break;
         std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
@@ -239,7 +245,21 @@ std::vector<TEntryId> WriteChain(const std::string& name)
         target.resize(static_cast<std::size_t>(n));
         at = target.front() == '/' ? target : ExtractFilePath(at) + target;
     }
+    return last;
+}
+}  // namespace
+
+std::vector<TEntryId> WriteChain(const std::string& name)
+{
+    std::vector<TEntryId> chain;
+    WalkWriteChain(name, chain);
     return chain;
+}
+
+std::string WriteTarget(const std::string& name)
+{
+    std::vector<TEntryId> chain;
+    return WalkWriteChain(name, chain);
 }
 
 namespace {

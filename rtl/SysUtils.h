@@ -103,6 +103,9 @@ bool GetEntryId(const std::string& name, TEntryId& id);
 // the chain ends at no entry (Name missing, or a link that leads nowhere), the
 // entry that the write would create.
 std::vector<TEntryId> WriteChain(const std::string& name);
+// The spelling of the last entry of WriteChain(Name) as the walk reached it:
+// where a write to Name lands. Empty when the chain is.
+std::string WriteTarget(const std::string& name);
 // The entries that the kernel passes on its way from Name to a file: every
 // component of the path and of each link's target, in the order they are
 // walked, links not followed in their own entry.

@@ -20,6 +20,7 @@
 #include <ostream>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using testsupport::TBytes;
@@ -922,5 +923,170 @@ INSTANTIATE_TEST_SUITE_P(, TJoinInADottedFolder,
                                            TDottedFolderCase{"ItsSecondPieceBesideTheFile", "film.002", true,
                                                              "film.joined"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// What stands at the output name x.joined (x itself exists) when a run is
+// cancelled at its third report.
+struct TCancelCase {
+    const char* name;
+    const char* link;      // x.joined is a symbolic link holding this, or null
+    bool userFile;         // keep.dat (the link's target) or x.joined holds the user's bytes
+    bool movedOn;          // at the second report another program moves prec onto x.joined
+    bool outputNameStays;  // x.joined is still there afterwards
+};
+
+class TJoinCancelRemovesWhatItWrote : public TJoinTest, public ::testing::WithParamInterface<TCancelCase> {};
+
+TEST_P(TJoinCancelRemovesWhatItWrote, AndOnlyWhileItIsStillThatFile)
+{
+    const TCancelCase& c = GetParam();
+    const std::string x = Dir / "x";
+    const auto pieces = MakePieces(x, {100000, 100000, 100000});
+    WriteFile(x, std::string("taken"));
+    testsupport::MakeDir(Dir / "far");
+    const std::string output = x + ".joined";
+    if (c.userFile)
+        WriteFile(c.link ? Dir / "keep.dat" : output, PatternBytes(70000, 5));
+    if (c.link) {
+        ASSERT_EQ(::symlink(c.link, output.c_str()), 0);
+    }
+    const TBytes prec = PatternBytes(5000, 77);
+    WriteFile(Dir / "prec", prec);
+    Join().FileName = x + ".001";
+    ASSERT_EQ(Join().GetOutputFileName(), output);
+    OnReport = [&](int count) {
+        if (count == 2 && c.movedOn)
+            std::filesystem::rename(Dir / "prec", output);
+        if (count == 3)
+            TolvaneEngine->Cancelled = true;
+    };
+
+    {
+        testsupport::TFileSizeLimit limit(1 << 20);
+        Join().Execute();
+    }
+
+    EXPECT_TRUE(TolvaneEngine->Cancelled);
+    std::vector<std::string> left = {"far", "x", "x.001", "x.002", "x.003"};
+    if (c.outputNameStays)
+        left.push_back("x.joined");
+    if (!c.movedOn)
+        left.insert(left.begin() + 1, "prec");
+    EXPECT_EQ(ListDir(Dir.Path()), left);
+    EXPECT_TRUE(ListDir(Dir / "far").empty());
+    if (c.link) {
+        EXPECT_EQ(std::filesystem::read_symlink(output).string(), c.link);
+    }
+    if (c.movedOn) {
+        EXPECT_EQ(ReadFile(output), prec);
+    }
+    ExpectPiecesUnchanged(x, pieces);
+}
+
+INSTANTIATE_TEST_SUITE_P(, TJoinCancelRemovesWhatItWrote,
+                         ::testing::Values(TCancelCase{"DanglingLinkToAFileItCreates", "far/new", false, false, true},
+                                           TCancelCase{"LinkToAFileItTruncates", "keep.dat", true, false, true},
+                                           TCancelCase{"FileItTruncates", nullptr, true, false, false},
+                                           TCancelCase{"AFileMovedOntoTheOutputNameDuringTheRun", nullptr, false, true,
+                                                       true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A device as piece 2: the kernel copy refuses it (EINVAL), so its bytes go
+// through memory; its size (0) says nothing of what it gives.
+struct TDevicePieceCase {
+    const char* name;
+    const char* device;
+    std::uint64_t limit;  // the drive is full after this many bytes
+    bool full;            // the run meets the full drive, else it completes
+    bool pieceAfter;      // a piece 3 follows the device
+};
+
+class TJoinDevicePiece : public TJoinTest, public ::testing::WithParamInterface<TDevicePieceCase> {};
+
+TEST_P(TJoinDevicePiece, IsCopiedThroughMemoryAndAFullDriveIsReported)
+{
+    const TDevicePieceCase& c = GetParam();
+    const std::string x = Dir / "x";
+    const auto pieces = MakePieces(x, {100000});
+    ASSERT_EQ(::symlink(c.device, (x + ".002").c_str()), 0);
+    const TBytes third = PatternBytes(500, 3);
+    if (c.pieceAfter)
+        WriteFile(x + ".003", third);
+    Join().FileName = x + ".001";
+
+    std::string message = "(completed)";
+    try {
+        testsupport::TFileSizeLimit limit(c.limit);
+        Join().Execute();
+    } catch (const rtl::Exception& e) {
+        message = e.Message();
+    }
+
+    TBytes expected = pieces[0];
+    if (c.full) {
+        EXPECT_EQ(message, "Destination drive full or not ready");
+        expected.resize(static_cast<std::size_t>(c.limit), 0);
+    } else {
+        EXPECT_EQ(message, "(completed)");
+    }
+    if (c.pieceAfter && !c.full)
+        expected.insert(expected.end(), third.begin(), third.end());
+    EXPECT_EQ(ReadFile(x), expected);
+    ExpectPiecesUnchanged(x, pieces);
+}
+
+INSTANTIATE_TEST_SUITE_P(, TJoinDevicePiece,
+                         ::testing::Values(TDevicePieceCase{"EndlessOnAFullDrive", "/dev/zero", 3000000, true, false},
+                                           TDevicePieceCase{"Empty", "/dev/null", 1 << 20, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TJoinTest, ALaterPieceNameLongerThan255BytesIsRefusedBeforeAnythingIsWritten)
+{
+    // Pieces 1 to 999 fit in 255 bytes; piece 1000 needs one more.
+    const std::string base = NameOfLength(Dir.Path(), 251, "");
+    for (int n = 1; n <= 1000; ++n)
+        WriteFile(base + TTolvaneUtils::PieceNumberSuffix(n), TBytes{static_cast<std::uint8_t>(n)});
+    ASSERT_EQ((base + ".999").size(), 255u);
+    Join().FileName = base + ".001";
+
+    try {
+        testsupport::TFileSizeLimit limit(1 << 20);
+        Join().Execute();
+        ADD_FAILURE() << "no exception";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), rtl::NameTooLongText(base + ".1000"));
+    }
+    EXPECT_FALSE(testsupport::Exists(base));
+    EXPECT_EQ(ListDir(Dir.Path()).size(), 1000u);
+    EXPECT_TRUE(Reports.empty());
+}
+
+// Measured without being opened, a piece this user may not read is still
+// refused before the output is created.
+TEST_F(TJoinTest, ALaterPieceThatCannotBeReadIsRefusedBeforeAnythingIsWritten)
+{
+    const std::string x = Dir / "x";
+    MakePieces(x, {20000, 300});
+    ASSERT_EQ(::chmod((x + ".002").c_str(), 0), 0);
+    ASSERT_EQ(::chmod(Dir.Path().c_str(), 0777), 0);
+    Join().FileName = x + ".001";
+
+    const std::string why = testsupport::RunUnprivileged(Dir.Path(), [&] {
+        try {
+            Join().Execute();
+            ADD_FAILURE() << "no exception";
+        } catch (const rtl::EInOutError& e) {
+            EXPECT_EQ(e.Message(), "Access denied");
+        }
+        EXPECT_FALSE(testsupport::Exists(x));
+        EXPECT_TRUE(Reports.empty());
+    });
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    EXPECT_FALSE(testsupport::Exists(x));
+}
 
 }  // namespace

@@ -732,3 +732,140 @@ INSTANTIATE_TEST_SUITE_P(, TCopyFromFullDrive,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Where a write through the chain lands: the last entry of WriteChain, under
+// a name that reaches it.
+TEST(FileSystemHelpers, AWriteTargetNamesTheLastEntryOfTheWriteChain)
+{
+    TTempDir dir;
+    testsupport::WriteFile(dir / "f", std::string("x"));
+    testsupport::MakeDir(dir / "d");
+    ASSERT_EQ(::symlink("../f", (dir / "d/relative").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "d/relative").c_str(), (dir / "absolute").c_str()), 0);
+    ASSERT_EQ(::symlink("d/../nowhere", (dir / "dangling").c_str()), 0);
+    ASSERT_EQ(::symlink("gone/f", (dir / "nofolder").c_str()), 0);
+    for (const char* name : {"f", "absolute", "dangling", "missing", "nofolder"}) {
+        const std::string target = rtl::WriteTarget(dir / name);
+        rtl::TEntryId entry;
+        ASSERT_TRUE(rtl::GetEntryId(target, entry)) << name << ": " << target;
+        EXPECT_EQ(entry, rtl::WriteChain(dir / name).back()) << name << ": " << target;
+    }
+    EXPECT_EQ(rtl::WriteTarget(dir / "absolute"), dir / "d/../f");
+    EXPECT_EQ(rtl::WriteTarget(dir / "dangling"), dir / "d/../nowhere");
+    EXPECT_EQ(rtl::WriteTarget(dir / "d/"), "");
+}
+
+struct TStatCase {
+    const char* name;
+    // Makes dir/p; returns why the case can't run here, or empty.
+    std::string (*make)(const TTempDir& dir);
+    const char* message;  // what it raises, "" for none; after ": " the name follows
+    bool found;
+    std::int64_t size;
+};
+
+std::string MakeFile(const TTempDir& dir)
+{
+    testsupport::WriteFile(dir / "p", testsupport::PatternBytes(1234));
+    return "";
+}
+
+std::string MakeLinkToFile(const TTempDir& dir)
+{
+    testsupport::WriteFile(dir / "f", testsupport::PatternBytes(777));
+    return ::symlink("f", (dir / "p").c_str()) == 0 ? "" : "no link";
+}
+
+std::string MakeNothing(const TTempDir&)
+{
+    return "";
+}
+
+std::string MakeDanglingLink(const TTempDir& dir)
+{
+    return ::symlink("nowhere", (dir / "p").c_str()) == 0 ? "" : "no link";
+}
+
+std::string MakeFolder(const TTempDir& dir)
+{
+    testsupport::MakeDir(dir / "p");
+    return "";
+}
+
+std::string MakeFifo(const TTempDir& dir)
+{
+    return ::mkfifo((dir / "p").c_str(), 0644) == 0 ? "" : "no FIFO";
+}
+
+std::string MakeDeviceLink(const TTempDir& dir)
+{
+    return ::symlink("/dev/zero", (dir / "p").c_str()) == 0 ? "" : "no link";
+}
+
+std::string MakeUnreadable(const TTempDir& dir)
+{
+    testsupport::WriteFile(dir / "p", testsupport::PatternBytes(10));
+    return ::chmod((dir / "p").c_str(), 0) == 0 ? "" : "no chmod";
+}
+
+class TStatForReading : public ::testing::TestWithParam<TStatCase> {};
+
+TEST_P(TStatForReading, AnswersAsTheOpeningWouldWithoutOpening)
+{
+    const TStatCase& c = GetParam();
+    TTempDir dir;
+    const std::string why = c.make(dir);
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    const std::string p = dir / "p";
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    const std::size_t descriptors = OpenDescriptors();
+    const std::string unprivileged = testsupport::RunUnprivileged(dir.Path(), [&] {
+        std::int64_t size = -1;
+        rtl::TFileId id;
+        bool found = false;
+        std::string expected = *c.message ? c.message : "(no exception)";
+        if (expected.back() == ' ')
+            expected += p;
+        EXPECT_EQ(MessageOf([&] { found = rtl::StatForReading(p, size, id); }), expected);
+        if (*c.message)
+            return;
+        EXPECT_EQ(found, c.found);
+        if (!found)
+            return;
+        EXPECT_EQ(size, c.size);
+        rtl::TFileId real;
+        ASSERT_TRUE(rtl::GetFileId(p, real));
+        EXPECT_EQ(id, real);
+    });
+    if (!unprivileged.empty())
+        GTEST_SKIP() << unprivileged;
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+}
+
+INSTANTIATE_TEST_SUITE_P(, TStatForReading,
+                         ::testing::Values(TStatCase{"File", MakeFile, "", true, 1234},
+                                           TStatCase{"LinkToAFile", MakeLinkToFile, "", true, 777},
+                                           TStatCase{"Device", MakeDeviceLink, "", true, 0},
+                                           TStatCase{"Missing", MakeNothing, "", false, 0},
+                                           TStatCase{"DanglingLink", MakeDanglingLink, "File not found", false, 0},
+                                           TStatCase{"Folder", MakeFolder, "Is a directory", false, 0},
+                                           TStatCase{"Fifo", MakeFifo, "Not a regular file: ", false, 0},
+                                           TStatCase{"Unreadable", MakeUnreadable, "Access denied", false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StatForReading, TheFaultHooksSeeAnOpeningForReading)
+{
+    TTempDir dir;
+    testsupport::WriteFile(dir / "p", testsupport::PatternBytes(10));
+    TScriptedFaults faults;
+    faults.Add(TScriptedFaults::kOpenRead, "/p", EACCES);
+    std::int64_t size;
+    rtl::TFileId id;
+    EXPECT_EQ(MessageOf([&] { rtl::StatForReading(dir / "p", size, id); }), "Access denied");
+    EXPECT_EQ(faults.Count(TScriptedFaults::kOpenRead), 1);
+}
+
+}  // namespace
