@@ -15,9 +15,9 @@ extern char** environ;
 
 namespace rtl {
 
-EInOutError::EInOutError(int code) : Exception(TextOf(code)), FCode(code) {}
+EInOutError::EInOutError(int code) : Exception(TextOf(code)) {}
 
-EInOutError::EInOutError(int code, const std::string& name) : Exception(TextOf(code) + ": " + name), FCode(code) {}
+EInOutError::EInOutError(int code, const std::string& name) : Exception(TextOf(code) + ": " + name) {}
 
 std::string EInOutError::TextOf(int code)
 {
@@ -214,6 +214,20 @@ bool GetEntryId(const std::string& name, TEntryId& id)
     return true;
 }
 
+namespace {
+// The target of the link Name, whose lstat is St; false when it can't be read
+// or has changed since the lstat.
+bool ReadLink(const std::string& name, const struct stat& st, std::string& target)
+{
+    target.assign(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(name.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<std::size_t>(n) == target.size())
+        return false;
+    target.resize(static_cast<std::size_t>(n));
+    return true;
+}
+}  // namespace
+
 std::vector<TEntryId> WriteChain(const std::string& name)
 {
     std::vector<TEntryId> chain;
@@ -232,11 +246,9 @@ std::vector<TEntryId> WriteChain(const std::string& name)
         chain.push_back(id);
         if (!S_ISLNK(st.st_mode))
             break;
-        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-        const ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
-        if (n <= 0 || static_cast<std::size_t>(n) == target.size())
+        std::string target;
+        if (!ReadLink(at, st, target))
             break;  // changed meanwhile; the chain ends here
-        target.resize(static_cast<std::size_t>(n));
         at = target.front() == '/' ? target : ExtractFilePath(at) + target;
     }
     return chain;
@@ -291,11 +303,9 @@ std::vector<TEntryId> PathEntries(const std::string& name)
             at = entry;
             continue;
         }
-        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-        const ssize_t n = ::readlink(entry.c_str(), target.data(), target.size());
-        if (++hops > 40 || n <= 0 || static_cast<std::size_t>(n) == target.size())
+        std::string target;
+        if (++hops > 40 || !ReadLink(entry, st, target))
             break;
-        target.resize(static_cast<std::size_t>(n));
         if (target.front() == '/')
             at = "";
         PushComponents(target, rest);
@@ -307,18 +317,18 @@ TEntryKind EntryKind(const std::string& name, bool followLinks)
 {
     struct stat st;
     if (name.empty() || (followLinks ? ::stat(name.c_str(), &st) : ::lstat(name.c_str(), &st)) != 0)
-        return ekNone;
+        return TEntryKind::Absent;
     if (S_ISREG(st.st_mode))
-        return ekFile;
+        return TEntryKind::File;
     if (S_ISDIR(st.st_mode))
-        return ekFolder;
+        return TEntryKind::Folder;
     if (S_ISLNK(st.st_mode))
-        return ekLink;
+        return TEntryKind::Link;
     if (S_ISFIFO(st.st_mode))
-        return ekPipe;
+        return TEntryKind::Pipe;
     if (S_ISSOCK(st.st_mode))
-        return ekSocket;
-    return ekDevice;
+        return TEntryKind::Socket;
+    return TEntryKind::Device;
 }
 
 bool CanDeleteEntry(const std::string& name)
