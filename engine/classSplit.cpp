@@ -107,11 +107,11 @@ void PlanClearing(TSplitPlan& plan)
     TTolvaneUtils::ForEachPieceNumber([&plan](std::int32_t n) {
         const std::string name = plan.PieceName(n);
         const rtl::TEntryKind kind = rtl::EntryKind(name, false);
-        if (kind == rtl::ekNone)
+        if (kind == rtl::TEntryKind::Absent)
             return n <= plan.LastPiece;
         if (plan.OnInputPath.count(n) != 0)
             throw rtl::Exception(OverwritesInputText(name));
-        if (kind == rtl::ekFolder) {
+        if (kind == rtl::TEntryKind::Folder) {
             if (n <= plan.LastPiece)
                 throw rtl::Exception("A folder stands where a piece goes: " + name);
             return true;
@@ -221,7 +221,8 @@ private:
     {
         rtl::TFileId id;
         const std::string& name = FCreated[i];
-        if (i < FIds.size() && rtl::EntryKind(name, false) == rtl::ekFile && rtl::GetFileId(name, id) && id == FIds[i])
+        if (i < FIds.size() && rtl::EntryKind(name, false) == rtl::TEntryKind::File && rtl::GetFileId(name, id) &&
+            id == FIds[i])
             rtl::DeleteFile(name);
     }
 

@@ -36,8 +36,10 @@ TFileFaults* SetFileFaults(TFileFaults* faults);
 bool StatForReading(const std::string& name, std::int64_t& size, TFileId& id);
 
 // An untyped file: opened for reading only or created for writing, read and
-// written in blocks with the count of bytes done. Every failure raises
-// EInOutError. The destructor closes what is still open and ignores errors.
+// written in blocks with the count of bytes done. A write that meets a full
+// drive gives a short count; every other failure raises EInOutError, and so
+// does a Close that can't write what is gathered. The destructor closes what
+// is still open and ignores errors.
 //
 // With a buffer set, reads are served from one large read ahead and writes
 // are gathered into large writes, so small blocks cost no system call each.
@@ -49,6 +51,8 @@ public:
     TUntypedFile(const TUntypedFile&) = delete;
     TUntypedFile& operator=(const TUntypedFile&) = delete;
 
+    // No open waits: a FIFO or a socket is refused with "Not a regular
+    // file: " and its name; a device is opened as a file is.
     // Opens an existing file for reading only.
     void Reset(const std::string& name);
     // Creates the file for writing, truncating an existing one.
@@ -57,8 +61,6 @@ public:
     // already there (a link, dangling or not, included); false when the name
     // is taken.
     bool CreateNew(const std::string& name);
-    // Neither open waits: a FIFO or a socket is refused with "Not a regular
-    // file: " and its name; a device is opened as a file is.
     // Reads up to Count bytes; returns the count read (0 at the end).
     std::int64_t BlockRead(void* buffer, std::int64_t count);
     // Writes Count bytes; returns the count written, which can be less when
@@ -91,6 +93,8 @@ public:
     TFileId FileId() const;
     // Size of the open file in bytes.
     std::int64_t FileSize();
+    // Writes what is gathered and closes; raises on any failure, a full drive
+    // included.
     void Close();
 
     bool IsOpen() const { return FHandle >= 0; }

@@ -15,9 +15,9 @@ extern char** environ;
 
 namespace rtl {
 
-EInOutError::EInOutError(int code) : Exception(TextOf(code)), FCode(code) {}
+EInOutError::EInOutError(int code) : Exception(TextOf(code)) {}
 
-EInOutError::EInOutError(int code, const std::string& name) : Exception(TextOf(code) + ": " + name), FCode(code) {}
+EInOutError::EInOutError(int code, const std::string& name) : Exception(TextOf(code) + ": " + name) {}
 
 std::string EInOutError::TextOf(int code)
 {
@@ -215,6 +215,18 @@ bool GetEntryId(const std::string& name, TEntryId& id)
 }
 
 namespace {
+// The target of the link Name, whose lstat is St; false when it can't be read
+// or has changed since the lstat.
+bool ReadLink(const std::string& name, const struct stat& st, std::string& target)
+{
+    target.assign(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(name.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<std::size_t>(n) == target.size())
+        return false;
+    target.resize(static_cast<std::size_t>(n));
+    return true;
+}
+
 // Walks the links from Name as a write to it would; puts the entries passed
 // on Chain and returns the spelling of the last one, or empty when none.
 std::string WalkWriteChain(const std::string& name, std::vector<TEntryId>& chain)
@@ -238,11 +250,9 @@ std::string WalkWriteChain(const std::string& name, std::vector<TEntryId>& chain
         last = at;
         if (!S_ISLNK(st.st_mode))
             break;
-        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-        const ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
-        if (n <= 0 || static_cast<std::size_t>(n) == target.size())
+        std::string target;
+        if (!ReadLink(at, st, target))
             break;  // changed meanwhile; the chain ends here
-        target.resize(static_cast<std::size_t>(n));
         at = target.front() == '/' ? target : ExtractFilePath(at) + target;
     }
     return last;
@@ -311,11 +321,9 @@ std::vector<TEntryId> PathEntries(const std::string& name)
             at = entry;
             continue;
         }
-        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-        const ssize_t n = ::readlink(entry.c_str(), target.data(), target.size());
-        if (++hops > 40 || n <= 0 || static_cast<std::size_t>(n) == target.size())
+        std::string target;
+        if (++hops > 40 || !ReadLink(entry, st, target))
             break;
-        target.resize(static_cast<std::size_t>(n));
         if (target.front() == '/')
             at = "";
         PushComponents(target, rest);
@@ -327,18 +335,18 @@ TEntryKind EntryKind(const std::string& name, bool followLinks)
 {
     struct stat st;
     if (name.empty() || (followLinks ? ::stat(name.c_str(), &st) : ::lstat(name.c_str(), &st)) != 0)
-        return ekNone;
+        return TEntryKind::Absent;
     if (S_ISREG(st.st_mode))
-        return ekFile;
+        return TEntryKind::File;
     if (S_ISDIR(st.st_mode))
-        return ekFolder;
+        return TEntryKind::Folder;
     if (S_ISLNK(st.st_mode))
-        return ekLink;
+        return TEntryKind::Link;
     if (S_ISFIFO(st.st_mode))
-        return ekPipe;
+        return TEntryKind::Pipe;
     if (S_ISSOCK(st.st_mode))
-        return ekSocket;
-    return ekDevice;
+        return TEntryKind::Socket;
+    return TEntryKind::Device;
 }
 
 namespace {

@@ -39,21 +39,17 @@ enum TInOutCode : int {
     ioUnknownError = 199,
 };
 
-// The I/O exception that every failing file call raises.
+// The I/O exception that the file calls raise.
 class EInOutError : public Exception {
 public:
     explicit EInOutError(int code);
     // The code's text followed by the name it concerns.
     EInOutError(int code, const std::string& name);
-    int ErrorCode() const noexcept { return FCode; }
 
     static std::string TextOf(int code);
     // Maps an operating-system error number to one of the codes above.
     static int CodeFromErrno(int err);
     static EInOutError FromErrno(int err) { return EInOutError(CodeFromErrno(err)); }
-
-private:
-    int FCode;
 };
 
 // Names and engine texts are strings of at most this many bytes.
@@ -111,7 +107,8 @@ std::string WriteTarget(const std::string& name);
 // walked, links not followed in their own entry.
 std::vector<TEntryId> PathEntries(const std::string& name);
 // What an entry is; a link is followed only when FollowLinks is set.
-enum TEntryKind { ekNone, ekFile, ekFolder, ekLink, ekDevice, ekPipe, ekSocket };
+// Absent: no entry of that name, or one that can't be looked at.
+enum class TEntryKind { Absent, File, Folder, Link, Device, Pipe, Socket };
 TEntryKind EntryKind(const std::string& name, bool followLinks);
 // True when this process may delete the entry (not a folder) now: it may
 // write in its folder, and in a sticky folder the entry is its own, or the

@@ -7,12 +7,12 @@
 
 namespace {
 
-using Field = std::string TTolvaneMessages::*;
+using TField = std::string TTolvaneMessages::*;
 
 struct TText {
-    Field field;
-    const char* name;
-    const char* text;
+    TField Field;
+    const char* Name;
+    const char* Default;  // nullptr: a credits text, whose wording is free
 };
 
 #define TEXT(f, t)                  \
@@ -21,109 +21,94 @@ struct TText {
         &TTolvaneMessages::f, #f, t \
     }
 
+// Every text of the catalogue, in its order, with its default.
+const TText kTexts[] = {
+    TEXT(sStart, "&Start"),
+    TEXT(sRunning, "Running"),
+    TEXT(sClose, "&Close"),
+    TEXT(sNotEnoughDriveSpace, "Not enough drive space for output file"),
+    TEXT(sInvalidSplitFileSize, "Invalid split file size"),
+    TEXT(sSelectUnitsFirst, "Please select the split file size units first."),
+    TEXT(sNoSourceFile, "No source file has been specified"),
+    TEXT(sWorking, "Working..."),
+    TEXT(sPaused, "Paused"),
+    TEXT(sPause, "Pause"),
+    TEXT(sResume, "Resume"),
+    TEXT(sReady, "Ready"),
+    TEXT(sSplittingCompleted, "Splitting completed"),
+    TEXT(sFileSplitter, "File Splitter"),
+    TEXT(sSplitFileSizeKb, "Split file size (Kb)"),
+    TEXT(sFileToSplit, "File to split"),
+    TEXT(sSplit, "&Split"),
+    TEXT(sJoin, "&Join"),
+    TEXT(sChecksum, "Checksum"),
+    TEXT(sCompare, "&Compare"),
+    TEXT(sAbout, "&About"),
+    TEXT(sHelp, "&Help"),
+    TEXT(sExit, "E&xit"),
+    TEXT(sUnknown, "unknown"),
+    TEXT(sFileNameCaption, "FileName"),
+    TEXT(sChecksumButton, "Chec&ksum"),
+    TEXT(sChecksumReady, "Checksum ready"),
+    TEXT(sHelpTitle, "Tolvane help"),
+    TEXT(sProductTitle, "Tolvane"),
+    TEXT(sFileCompare, "File Compare"),
+    TEXT(sFile1, "File1"),
+    TEXT(sFile2, "File2"),
+    TEXT(sUnequalLength, "Files have unequal length"),
+    TEXT(sFilesEqual, "Files are equal"),
+    TEXT(sNotEqualAtPosition, "Files are not equal at position h"),
+    TEXT(sFilesUnknown, "One or more files are unknown"),
+    TEXT(sHelpFileMissing,
+         "The required helpfile: help.txt, is not found,\r"
+         "therefore no help for this program will be available"),
+    TEXT(sHelpFileName, "help.txt"),
+    TEXT(sCreditsOld16, nullptr),
+    TEXT(sCreditsOld32, nullptr),
+    TEXT(sDestinationFull, "Destination drive full or not ready"),
+    TEXT(sSpecifyJoinFiles, "You must specify which files to join"),
+    TEXT(sJoiningCompleted, "Joining Completed"),
+    TEXT(sInvalidSourceName, "invalid split sourcefile name"),
+    TEXT(sSelectNewFile, "select a new file"),
+    TEXT(sJoinedSuffix, ".JOINED"),
+    TEXT(sExtYYY, ".YYY"),
+    TEXT(sExtZZZ, ".ZZZ"),
+    TEXT(sExtXXX, ".XXX"),
+    TEXT(sFilesToJoin, "Files to join"),
+    TEXT(sFileToRestore, "File to restore"),
+    TEXT(sFileJoiner, "File Joiner"),
+    TEXT(sOperationCancelled, "Operation cancelled"),
+    TEXT(sSplitSizeTooLarge, "Split file size is too large"),
+    TEXT(sEditionOld16, "Tolvane 1.5 for Windows 3.1/3.11"),
+    TEXT(sEditionOld32, "Tolvane 1.5 for Windows 95"),
+    TEXT(sTitleFont, "Times New Roman"),
+    TEXT(sDefaultFont, "MS Sans Serif"),
+};
+static_assert(sizeof(kTexts) / sizeof(kTexts[0]) == 58);
+
 }  // namespace
 
-// The texts that windows and operations show or raise, and a few that nothing reads.
+// Read or not, each text holds its default from the catalogue's creation.
 TEST(MessageCatalogue, HoldsItsDefaultTexts)
 {
-    const TText texts[] = {
-        TEXT(sNotEnoughDriveSpace, "Not enough drive space for output file"),
-        TEXT(sInvalidSplitFileSize, "Invalid split file size"),
-        TEXT(sSelectUnitsFirst, "Please select the split file size units first."),
-        TEXT(sNoSourceFile, "No source file has been specified"),
-        TEXT(sWorking, "Working..."),
-        TEXT(sPaused, "Paused"),
-        TEXT(sPause, "Pause"),
-        TEXT(sResume, "Resume"),
-        TEXT(sSplittingCompleted, "Splitting completed"),
-        TEXT(sUnknown, "unknown"),
-        TEXT(sChecksumReady, "Checksum ready"),
-        TEXT(sUnequalLength, "Files have unequal length"),
-        TEXT(sFilesEqual, "Files are equal"),
-        TEXT(sNotEqualAtPosition, "Files are not equal at position h"),
-        TEXT(sFilesUnknown, "One or more files are unknown"),
-        TEXT(sDestinationFull, "Destination drive full or not ready"),
-        TEXT(sJoiningCompleted, "Joining Completed"),
-        TEXT(sJoinedSuffix, ".JOINED"),
-        TEXT(sOperationCancelled, "Operation cancelled"),
-        TEXT(sSplitSizeTooLarge, "Split file size is too large"),
-        TEXT(sStart, "&Start"),
-        TEXT(sExit, "E&xit"),
-        TEXT(sTitleFont, "Times New Roman"),
-        TEXT(sEditionOld32, "Tolvane 1.5 for Windows 95"),
-    };
+    // The table names each of the 58 once.
+    for (const TText& a : kTexts)
+        for (const TText& b : kTexts)
+            EXPECT_TRUE(&a == &b || a.Field != b.Field) << a.Name << " twice";
     TTolvaneMessages m;
-    for (const TText& t : texts)
-        EXPECT_EQ(m.*t.field, t.text) << t.name;
+    for (const TText& t : kTexts) {
+        if (t.Default) {
+            EXPECT_EQ(m.*t.Field, t.Default) << t.Name;
+        }
+    }
 }
 
 TEST(MessageCatalogue, NoTextExceeds255Characters)
 {
-    const Field all[] = {
-        &TTolvaneMessages::sStart,
-        &TTolvaneMessages::sRunning,
-        &TTolvaneMessages::sClose,
-        &TTolvaneMessages::sNotEnoughDriveSpace,
-        &TTolvaneMessages::sInvalidSplitFileSize,
-        &TTolvaneMessages::sSelectUnitsFirst,
-        &TTolvaneMessages::sNoSourceFile,
-        &TTolvaneMessages::sWorking,
-        &TTolvaneMessages::sPaused,
-        &TTolvaneMessages::sPause,
-        &TTolvaneMessages::sResume,
-        &TTolvaneMessages::sReady,
-        &TTolvaneMessages::sSplittingCompleted,
-        &TTolvaneMessages::sFileSplitter,
-        &TTolvaneMessages::sSplitFileSizeKb,
-        &TTolvaneMessages::sFileToSplit,
-        &TTolvaneMessages::sSplit,
-        &TTolvaneMessages::sJoin,
-        &TTolvaneMessages::sChecksum,
-        &TTolvaneMessages::sCompare,
-        &TTolvaneMessages::sAbout,
-        &TTolvaneMessages::sHelp,
-        &TTolvaneMessages::sExit,
-        &TTolvaneMessages::sUnknown,
-        &TTolvaneMessages::sFileNameCaption,
-        &TTolvaneMessages::sChecksumButton,
-        &TTolvaneMessages::sChecksumReady,
-        &TTolvaneMessages::sHelpTitle,
-        &TTolvaneMessages::sProductTitle,
-        &TTolvaneMessages::sFileCompare,
-        &TTolvaneMessages::sFile1,
-        &TTolvaneMessages::sFile2,
-        &TTolvaneMessages::sUnequalLength,
-        &TTolvaneMessages::sFilesEqual,
-        &TTolvaneMessages::sNotEqualAtPosition,
-        &TTolvaneMessages::sFilesUnknown,
-        &TTolvaneMessages::sHelpFileMissing,
-        &TTolvaneMessages::sHelpFileName,
-        &TTolvaneMessages::sCreditsOld16,
-        &TTolvaneMessages::sCreditsOld32,
-        &TTolvaneMessages::sDestinationFull,
-        &TTolvaneMessages::sSpecifyJoinFiles,
-        &TTolvaneMessages::sJoiningCompleted,
-        &TTolvaneMessages::sInvalidSourceName,
-        &TTolvaneMessages::sSelectNewFile,
-        &TTolvaneMessages::sJoinedSuffix,
-        &TTolvaneMessages::sExtYYY,
-        &TTolvaneMessages::sExtZZZ,
-        &TTolvaneMessages::sExtXXX,
-        &TTolvaneMessages::sFilesToJoin,
-        &TTolvaneMessages::sFileToRestore,
-        &TTolvaneMessages::sFileJoiner,
-        &TTolvaneMessages::sOperationCancelled,
-        &TTolvaneMessages::sSplitSizeTooLarge,
-        &TTolvaneMessages::sEditionOld16,
-        &TTolvaneMessages::sEditionOld32,
-        &TTolvaneMessages::sTitleFont,
-        &TTolvaneMessages::sDefaultFont,
-    };
-    static_assert(sizeof(all) / sizeof(all[0]) == 58);
     TTolvaneMessages m;
-    for (Field f : all) {
-        EXPECT_FALSE((m.*f).empty());
-        EXPECT_LE((m.*f).size(), 255u) << m.*f;
+    for (const TText& t : kTexts) {
+        EXPECT_FALSE((m.*t.Field).empty()) << t.Name;
+        EXPECT_LE((m.*t.Field).size(), 255u) << t.Name;
     }
 }
 

@@ -60,17 +60,17 @@ std::string TextOf(const std::string& name)
     return std::string(b.begin(), b.end());
 }
 
-struct RunnerCase {
+struct TRunnerCase {
     const char* name;
     const char* program;
     bool join;
 };
 
-class RunnerUnderFileSizeLimit : public ::testing::TestWithParam<RunnerCase> {};
+class TRunnerUnderFileSizeLimit : public ::testing::TestWithParam<TRunnerCase> {};
 
-TEST_P(RunnerUnderFileSizeLimit, ReportsTheFullDriveAndKeepsWhatFitted)
+TEST_P(TRunnerUnderFileSizeLimit, ReportsTheFullDriveAndKeepsWhatFitted)
 {
-    const RunnerCase& c = GetParam();
+    const TRunnerCase& c = GetParam();
     if (std::string(c.program).empty())
         GTEST_SKIP() << "built without the windows";
     TTempDir dir(testsupport::WorkingFolder());
@@ -100,11 +100,11 @@ TEST_P(RunnerUnderFileSizeLimit, ReportsTheFullDriveAndKeepsWhatFitted)
     EXPECT_EQ(testsupport::ReadFile(written), TBytes(data.begin(), data.begin() + limit));
 }
 
-INSTANTIATE_TEST_SUITE_P(, RunnerUnderFileSizeLimit,
-                         ::testing::Values(RunnerCase{"RunSplit", TOLVANE_RUN, false},
-                                           RunnerCase{"RunJoin", TOLVANE_RUN, true},
-                                           RunnerCase{"RunWindowSplit", TOLVANE_RUN_WINDOW, false},
-                                           RunnerCase{"RunWindowJoin", TOLVANE_RUN_WINDOW, true}),
+INSTANTIATE_TEST_SUITE_P(, TRunnerUnderFileSizeLimit,
+                         ::testing::Values(TRunnerCase{"RunSplit", TOLVANE_RUN, false},
+                                           TRunnerCase{"RunJoin", TOLVANE_RUN, true},
+                                           TRunnerCase{"RunWindowSplit", TOLVANE_RUN_WINDOW, false},
+                                           TRunnerCase{"RunWindowJoin", TOLVANE_RUN_WINDOW, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Whether the process ignores SIGXFSZ, as the kernel shows it.

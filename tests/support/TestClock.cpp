@@ -18,13 +18,16 @@ void TTestClock::Sleep(unsigned milliseconds)
     Advance(std::chrono::milliseconds(milliseconds));
 }
 
-bool WaitUntil(const std::function<bool()>& done)
+bool WaitUntil(const std::function<bool()>& done, const std::function<void()>& meanwhile)
 {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (!done()) {
         if (std::chrono::steady_clock::now() >= giveUp)
             return done();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (meanwhile)
+            meanwhile();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
 }

@@ -31,8 +31,10 @@ private:
     std::chrono::steady_clock::time_point FNow;
 };
 
-// Asks Done every few milliseconds until it holds, for up to two minutes, so
-// that a busy machine never fails the wait; returns Done's last answer.
-bool WaitUntil(const std::function<bool()>& done);
+// Asks Done until it holds, for up to two minutes, so that a busy machine
+// never fails the wait; returns Done's last answer. Between two asks it runs
+// Meanwhile (a window test handles its events there), or else sleeps a few
+// milliseconds.
+bool WaitUntil(const std::function<bool()>& done, const std::function<void()>& meanwhile = nullptr);
 
 }  // namespace testsupport

@@ -128,11 +128,12 @@ TEST_F(TChecksumWindowTest, TheEditsAndTheCopyFollowTheChoiceAndTheRun)
     EXPECT_EQ(ChecksumShown(), Md5sum(second));
 }
 
-// The edit shows such a name only as best it can; the run takes the bytes
-// that the dialog gave.
-TEST_F(TChecksumWindowTest, ANameThatIsNotUtf8IsRunAsTheDialogGaveIt)
+// The edit and the copy show the name's text; the run takes the bytes that
+// the dialog gave.
+TEST_F(TChecksumWindowTest, ANameOfManyByteCharactersIsShownAsTextAndRunAsItsBytes)
 {
-    const std::string file = MakeFile(5000, "caf\xFF.bin");
+    const std::string file = MakeFile(5000, "caf\xC3\xA9 \xE2\x82\xAC.bin");
+    const QString text = QString::fromUtf16(u"/caf\u00E9 \u20AC.bin");
     Open(&TFormMain::Button4);
     ChooseFile(file);
 
@@ -143,8 +144,8 @@ TEST_F(TChecksumWindowTest, ANameThatIsNotUtf8IsRunAsTheDialogGaveIt)
     EXPECT_EQ(Boxes(), std::vector<QString>{"Checksum ready"});
     EXPECT_EQ(ChecksumShown(), digest);
     EXPECT_EQ(TolvaneEngine->Checksum->FileName, file);
-    EXPECT_EQ(NameShown(), FileNameToQt(file));
-    EXPECT_EQ(Copied(), FileNameToQt(file) + " :   " + digest);
+    EXPECT_TRUE(NameShown().endsWith(text)) << NameShown().toStdString();
+    EXPECT_TRUE(Copied().endsWith(text + " :   " + digest)) << Copied().toStdString();
 }
 
 TEST_F(TChecksumWindowTest, StartBeforeAnyFileWasAcceptedAsksForTheSource)

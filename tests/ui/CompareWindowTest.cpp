@@ -160,31 +160,6 @@ INSTANTIATE_TEST_SUITE_P(
                                Changed(PatternBytes(40000), 16389), "Files are not equal at position h00004005"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-// Two names that differ only in a byte that is not UTF-8 look alike in the
-// edits; the run takes each as the dialog gave it, and finds what cmp finds.
-TEST_F(TCompareWindowTest, NamesThatAreNotUtf8AreComparedAsTheDialogGaveThem)
-{
-    const std::string a = MakeFile("a\xFF.bin", PatternBytes(40000));
-    const std::string b = MakeFile("a\xFE.bin", Changed(PatternBytes(40000), 16389));
-    // cmp counts bytes from 1: "... differ: byte 16390, line ..." (the status 1
-    // of differing files is kept from RunCommand).
-    const std::string said = testsupport::RunCommand("cmp '" + a + "' '" + b + "'; true");
-    const auto at = said.find("byte ");
-    ASSERT_NE(at, std::string::npos) << said;
-    const std::int64_t offset = std::stoll(said.substr(at + 5)) - 1;
-    Open(&TFormMain::Button3);
-    ChooseBoth(a, b);
-
-    Click(FormCompare->ButtonStart);
-
-    EXPECT_EQ(Boxes(), std::vector<QString>{"Files are not equal at position h" +
-                                            Str(rtl::IntToHex(static_cast<std::uint64_t>(offset), 8))});
-    EXPECT_EQ(TolvaneEngine->Compare->FileName1, a);
-    EXPECT_EQ(TolvaneEngine->Compare->FileName2, b);
-    EXPECT_EQ(FormCompare->EditFile1->Text(), FileNameToQt(a));
-    ExpectRunClosed(FormCompare);
-}
-
 TEST_F(TCompareWindowTest, TheSameFilePickedTwiceIsEqual)
 {
     const std::string a = MakeFile("a.bin", PatternBytes(20000));

@@ -447,7 +447,7 @@ void TForm::BindEvents(const TPublished& p)
                 return k.Event == event && k.OfWindow == (o == this);
             });
             const bool known = kind != std::end(kinds);
-            if (known && kind->CloseQuery ? !h.CloseQuery : !h.Notify)
+            if (known && (kind->CloseQuery ? !h.CloseQuery : !h.Notify))
                 Fail("the handler " + handler + " does not fit the event " + where);
             if (!known || !bind(*kind, o, h))
                 Fail((o == this ? std::string("a window") : NameOf(o)) + " has no event " + event);

@@ -1,5 +1,6 @@
 #include "tests/ui/desktop/DesktopTest.h"
 
+#include "tests/support/TestClock.h"
 #include "ui/fchecksum.h"
 #include "ui/fmain.h"
 #include "ui/fprogress.h"
@@ -51,17 +52,12 @@ void TDesktopTest::TearDown()
     TOperationWindowTest::TearDown();
 }
 
-bool TDesktopTest::WaitUntil(const std::function<bool()>& Cond, int TimeoutMs)
+bool TDesktopTest::WaitUntil(const std::function<bool()>& Cond)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!Cond()) {
-        if (timer.elapsed() > TimeoutMs)
-            return false;
+    return testsupport::WaitUntil(Cond, [] {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(5);
-    }
-    return true;
+    });
 }
 
 void TDesktopTest::Pause(int Ms)

@@ -34,8 +34,9 @@ protected:
     // machine needs it.
     static constexpr int kPatienceMs = 60000;
 
-    // Handles events until Cond holds or TimeoutMs have passed; returns Cond.
-    static bool WaitUntil(const std::function<bool()>& Cond, int TimeoutMs = kPatienceMs);
+    // Handles events until Cond holds, with the patience of
+    // testsupport::WaitUntil; returns Cond.
+    static bool WaitUntil(const std::function<bool()>& Cond);
     // Handles events for Ms milliseconds.
     static void Pause(int Ms);
     // A condition that holds once W is shown where it stays: viewable, framed

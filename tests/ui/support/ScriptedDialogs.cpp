@@ -3,6 +3,8 @@
 #include "ui/widgetset/Application.h"
 #include "ui/widgetset/Text.h"
 
+#include <QUtf8StringView>
+
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -23,6 +25,8 @@ void TScriptedDialogs::AnswerBox(TModalResult Result, std::function<void()> Whil
 
 void TScriptedDialogs::AcceptFile(const std::string& Name)
 {
+    // Qt's file dialog lists no entry whose name is not valid UTF-8.
+    EXPECT_TRUE(QUtf8StringView(Name).isValidUtf8()) << "no real dialog gives the name " << Name;
     FFileAnswers.emplace_back(Name);
 }
 

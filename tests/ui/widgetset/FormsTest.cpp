@@ -116,6 +116,8 @@ const TBadDescription kBadDescriptions[] = {
      "the handler FormShow does not fit the event FormProbe.OnCloseQuery"},
     {"UnknownEvent", [](TProbeParts& p) { p.Button += Prop("OnWobble", "ButtonGoClick"); },
      "ButtonGo has no event OnWobble"},
+    {"UnknownWindowEventNamingACloseQuery", [](TProbeParts& p) { p.Root += Prop("OnWobble", "FormCloseQuery"); },
+     "a window has no event OnWobble"},
     {"ClickOnAControlWithoutClicks",
      [](TProbeParts& p) {
          p.Extra = "<widget class=\"TEdit\" name=\"EditX\">" + Prop("OnClick", "ButtonGoClick") + "</widget>";
