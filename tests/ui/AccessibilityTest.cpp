@@ -4,6 +4,7 @@
 // or box named once.
 
 #include "rtl/SysUtils.h"
+#include "tests/support/CaseNames.h"
 #include "tests/ui/support/FakeRun.h"
 #include "tests/ui/support/WindowTest.h"
 #include "ui/fabout.h"
@@ -393,6 +394,6 @@ const TAlertCase kAlerts[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Boxes, TAlertTest, testing::ValuesIn(kAlerts),
-                         [](const auto& info) { return std::string(info.param.Case); });
+                         testsupport::NamedBy([](const TAlertCase& c) { return std::string(c.Case); }));
 
 }  // namespace
