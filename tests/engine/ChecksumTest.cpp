@@ -282,25 +282,6 @@ TEST_F(TChecksumTest, ReadFailureWinsOverAFailingClose)
     EXPECT_FALSE(Op().Hash->Initialized);
 }
 
-TEST_F(TChecksumTest, SecondStartDuringARunIsRefusedAndTheRunGoesOn)
-{
-    const std::string path = MakeInput(3000);
-    std::string refusal;
-    OnReport = [&](int count) {
-        if (count != 2)
-            return;
-        try {
-            Op().Execute();
-        } catch (const rtl::Exception& e) {
-            refusal = e.Message();
-        }
-    };
-    Op().Execute();
-    EXPECT_EQ(refusal, "Another operation is running.");
-    EXPECT_EQ(Op().ChecksumText, SystemChecksum(path));
-    EXPECT_EQ(Reports.size(), 3u);
-}
-
 TEST_F(TChecksumTest, ProgressHandlersExceptionPassesAfterCleanUp)
 {
     const std::string path = MakeInput(3000);

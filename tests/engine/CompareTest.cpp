@@ -181,29 +181,6 @@ TEST_F(TCompareTest, CancelStopsAfterTheBlockInProgress)
     EXPECT_EQ(Compare().CompareResult, -1);
 }
 
-TEST_F(TCompareTest, ASecondStartDuringARunIsRefused)
-{
-    WriteFile(Dir / "a", PatternBytes(40000));
-    WriteFile(Dir / "b", PatternBytes(40000));
-    UseFiles(Dir / "a", Dir / "b");
-    std::string refused;
-    OnReport = [&](int count) {
-        if (count != 2)
-            return;
-        try {
-            Compare().Execute();
-        } catch (const rtl::Exception& e) {
-            refused = e.Message();
-        }
-    };
-
-    Compare().Execute();
-
-    EXPECT_EQ(refused, "Another operation is running.");
-    EXPECT_EQ(Reports.size(), 3u);
-    EXPECT_EQ(Compare().CompareResult, -1);
-}
-
 // A file whose size changes after it was measured: the bytes past the shorter
 // read are stale, so the two read counts decide as well. The files are zeros,
 // so stale bytes would look equal.

@@ -301,29 +301,6 @@ TEST_F(TJoinTest, ACancelledRunReportsNoShortWrite)
     EXPECT_FALSE(testsupport::Exists(x));
 }
 
-TEST_F(TJoinTest, ASecondStartDuringARunIsRefused)
-{
-    const std::string x = Dir / "x";
-    const auto pieces = MakePieces(x, {40000});
-    Join().FileName = x + ".001";
-    std::string refused;
-    OnReport = [&](int count) {
-        if (count != 2)
-            return;
-        try {
-            Join().Execute();
-        } catch (const rtl::Exception& e) {
-            refused = e.Message();
-        }
-    };
-
-    Join().Execute();
-
-    EXPECT_EQ(refused, "Another operation is running.");
-    EXPECT_EQ(Reports.size(), 3u);
-    EXPECT_EQ(ReadFile(x), Concat(pieces));
-}
-
 struct TRoundTripCase {
     std::size_t size;
     std::int64_t splitSize;  // kilobytes

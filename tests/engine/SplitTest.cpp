@@ -282,28 +282,6 @@ TEST_F(TSplitTest, NextRunClearsCancelled)
     EXPECT_EQ(testsupport::SizeOf(Piece(3)), 904);
 }
 
-TEST_F(TSplitTest, SecondStartDuringARunIsRefusedAndTheRunGoesOn)
-{
-    MakeInput(5000);
-    Split().SplitSize = 2;
-    std::string refusal;
-    OnReport = [&](int count) {
-        if (count != 2)
-            return;
-        TolvaneEngine->Cancelled = false;
-        try {
-            Split().Execute();
-        } catch (const rtl::Exception& e) {
-            refusal = e.what();
-        }
-    };
-    Split().Execute();
-    EXPECT_EQ(refusal, "Another operation is running.");
-    EXPECT_EQ(Reports.size(), 5u);
-    EXPECT_EQ(testsupport::SizeOf(Piece(3)), 904);
-    EXPECT_FALSE(TolvaneEngine->Running());
-}
-
 TEST_F(TSplitTest, FirstPieceThatCannotBeCreatedLeavesNothingOpen)
 {
     MakeInput(5000);

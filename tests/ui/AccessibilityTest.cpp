@@ -3,6 +3,9 @@
 // a label to its field, each window's role, and every control of a window
 // or box named once.
 
+#include "rtl/SysUtils.h"
+#include "tests/support/CaseNames.h"
+#include "tests/ui/support/FakeRun.h"
 #include "tests/ui/support/WindowTest.h"
 #include "ui/fabout.h"
 #include "ui/fchecksum.h"
@@ -11,6 +14,7 @@
 #include "ui/fmain.h"
 #include "ui/fprogress.h"
 #include "ui/fsplit.h"
+#include "ui/widgetset/Application.h"
 #include "ui/widgetset/Controls.h"
 
 #include "ui/widgetset/Dialogs.h"
@@ -328,5 +332,68 @@ TEST_F(TProgramTest, ABoxSaysItsTextOnce)
             icons.push_back(n.Path);
     ExpectEachNamedOnce(nodes, icons);
 }
+
+// A box that asks or tells of a failure is an alert, which a screen reader
+// says at once, named by its caption; each shown as the program shows it.
+struct TAlertCase {
+    const char* Case;
+    void (*Show)();  // returns once the box is answered
+    QString Caption;
+    QMessageBox::StandardButton Answer;
+};
+
+void PrintTo(const TAlertCase& c, std::ostream* os)
+{
+    *os << c.Case;
+}
+
+class TAlertTest : public TProgramTest, public testing::WithParamInterface<TAlertCase> {};
+
+TEST_P(TAlertTest, TheBoxIsAnAlertNamedByItsCaption)
+{
+    TDialogs* scripted = SetDialogs(nullptr);
+    FormMain->Show();
+    bool shown = false;
+    QAccessible::Role role = QAccessible::NoRole;
+    QString name;
+    QTimer reader;
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        reader.stop();
+        shown = true;
+        if (QAccessibleInterface* iface = Accessible(box)) {
+            role = iface->role();
+            name = iface->text(QAccessible::Name);
+        }
+        box->button(GetParam().Answer)->click();
+    });
+    reader.start(10);
+    GetParam().Show();
+    SetDialogs(scripted);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(role, QAccessible::AlertMessage);
+    EXPECT_EQ(name, GetParam().Caption);
+}
+
+const TAlertCase kAlerts[] = {
+    {"CancelQuestion",
+     [] {
+         testsupport::TFakeRun run;
+         run.Blocks = 3;
+         run.BeforeReport = [](int i) {
+             if (i == 1)
+                 FormProgress->ButtonCancel->Click();
+         };
+         run.ExecuteUnderProgress();
+     },
+     "Confirmation", QMessageBox::No},
+    {"ErrorBox", [] { Application->HandleException(nullptr, rtl::Exception("Disk read error")); }, "Error",
+     QMessageBox::Ok},
+};
+
+INSTANTIATE_TEST_SUITE_P(Boxes, TAlertTest, testing::ValuesIn(kAlerts),
+                         testsupport::NamedBy([](const TAlertCase& c) { return std::string(c.Case); }));
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The checksum window: its description, the states of its two edits and the
-// clipboard text in each, and complete, cancelled, failed and refused runs on
-// real files.
+// The checksum window: the states of its two edits and the clipboard text in
+// each, and complete, cancelled, failed and refused runs on real files (what
+// it shares with the other operation windows is in OperationWindowsTest).
 
 #include "engine/classChecksum.h"
 #include "engine/classTolvaneMain.h"
@@ -54,29 +54,6 @@ protected:
     static QString NameShown() { return FormChecksum->EditFilename->Text(); }
     static QString ChecksumShown() { return FormChecksum->EditChecksum->Text(); }
 };
-
-TEST_F(TChecksumWindowTest, TheDescriptionGivesEveryControlItsPlaceAndCaption)
-{
-    EXPECT_EQ(FormChecksum->Caption(), QString("Checksum"));
-    EXPECT_EQ(FormChecksum->Left(), 664);
-    EXPECT_EQ(FormChecksum->Top(), 199);
-    EXPECT_EQ(FormChecksum->ClientWidth(), 542);
-    EXPECT_EQ(FormChecksum->ClientHeight(), 235);
-    EXPECT_TRUE(FormChecksum->DialogFrame());
-    EXPECT_EQ(FormChecksum->ActiveControl(), FormChecksum->ButtonFile);
-    ExpectControls(FormChecksum, {{"LabelTitleShadow", {21, 24, 340, 52}, "File checksum"},
-                                  {"LabelTitle", {24, 26, 340, 52}, "File checksum"},
-                                  {"Label3", {21, 155, 33, 18}, "MD5"},
-                                  {"Label2", {21, 171, 69, 18}, "Checksum"},
-                                  {"EditChecksum", {107, 152, 340, 27}, "", true},
-                                  {"ButtonFile", {16, 117, 80, 25}, "&File"},
-                                  {"EditFilename", {107, 116, 420, 27}, "", true},
-                                  {"ButtonCopy", {452, 152, 75, 25}, "Co&py"},
-                                  {"ButtonClose", {452, 196, 75, 25}, "&Close"},
-                                  {"ButtonStart", {372, 196, 75, 25}, "&Start"}});
-    EXPECT_TRUE(FormChecksum->OpenDialog->Title().isEmpty());
-    EXPECT_TRUE(FormChecksum->OpenDialog->Filter().isEmpty());
-}
 
 TEST_F(TChecksumWindowTest, TabGoesFromFileThroughTheEditsToStart)
 {
@@ -206,47 +183,6 @@ INSTANTIATE_TEST_SUITE_P(Failures, TChecksumFailTest,
                          testing::Values(TFailCase{"EmptyFile", true, "Error: Input file is empty"},
                                          TFailCase{"FileRemoved", false, "Error: File not found"}),
                          [](const auto& info) { return std::string(info.param.Name); });
-
-TEST_F(TChecksumWindowTest, WhilePausedASecondStartAndANewFileAreRefusedAndTheRunIsUnchanged)
-{
-    const std::string file = MakeFile(5000);
-    const std::string other = MakeFile(10, "other.bin");
-    Open(&TFormMain::Button4);
-    ChooseFile(file);
-    PauseWhenRunning([&] {
-        Click(FormChecksum->ButtonStart);
-        FormCompare->ButtonStart->Click();  // another window's Start
-        Click(FormChecksum->ButtonFile);    // opens no dialog: nobody scripted one
-        EXPECT_EQ(ChecksumShown(), QString("unknown"));
-        EXPECT_EQ(NameShown(), FileNameToQt(file));
-        EXPECT_EQ(Copied(), FileNameToQt(file) + " :   unknown");
-        EXPECT_TRUE(TolvaneEngine->Paused);
-    });
-    Click(FormChecksum->ButtonStart);
-
-    const QString refused = "Another operation is running.";
-    EXPECT_EQ(Boxes(), (std::vector<QString>{refused, refused, refused, "Checksum ready"}));
-    EXPECT_EQ(ChecksumShown(), Md5sum(file));
-    EXPECT_EQ(NameShown(), FileNameToQt(file));
-    ExpectRunClosed(FormChecksum);
-
-    ChooseFile(other);
-    Click(FormChecksum->ButtonStart);
-    EXPECT_EQ(ChecksumShown(), Md5sum(other));
-}
-
-TEST_F(TChecksumWindowTest, ANameLongerThan255BytesIsRefusedNotCut)
-{
-    Open(&TFormMain::Button4);
-    const std::string longName = Dir.Path() + "/" + std::string(300 - Dir.Path().size(), 'a');
-    ChooseFile(longName);
-    EXPECT_TRUE(NameShown().isEmpty());
-    EXPECT_TRUE(ChecksumShown().isEmpty());
-    // Still nothing chosen.
-    Click(FormChecksum->ButtonStart);
-    EXPECT_EQ(Boxes(), (std::vector<QString>{"Error: " + Str(rtl::NameTooLongText(longName)),
-                                             "No source file has been specified"}));
-}
 
 TEST_F(TChecksumWindowTest, AClosedWindowShownAgainKeepsItsFileAndChecksum)
 {

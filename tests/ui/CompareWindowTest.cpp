@@ -1,5 +1,6 @@
-// The compare window: its description, the outcome messages, the choice of
-// the two files, and complete, cancelled, failed and refused runs on real files.
+// The compare window: the outcome messages, the choice of the two files, and
+// complete, cancelled, failed and refused runs on real files (what it shares
+// with the other operation windows is in OperationWindowsTest).
 
 #include "engine/classCompare.h"
 #include "engine/classTolvaneMain.h"
@@ -48,29 +49,6 @@ protected:
         Choose(FormCompare->ButtonFile2, Name2);
     }
 };
-
-TEST_F(TCompareWindowTest, TheDescriptionGivesEveryControlItsPlaceAndCaption)
-{
-    EXPECT_EQ(FormCompare->Caption(), QString("Compare"));
-    EXPECT_EQ(FormCompare->Left(), 294);
-    EXPECT_EQ(FormCompare->Top(), 156);
-    EXPECT_EQ(FormCompare->ClientWidth(), 542);
-    EXPECT_EQ(FormCompare->ClientHeight(), 247);
-    EXPECT_TRUE(FormCompare->DialogFrame());
-    EXPECT_EQ(FormCompare->ActiveControl(), FormCompare->ButtonFile1);
-    ExpectControls(FormCompare, {{"LabelTitleShadow", {21, 24, 312, 52}, "File compare"},
-                                 {"LabelTitle", {25, 26, 312, 52}, "File compare"},
-                                 {"ButtonStart", {369, 208, 75, 25}, "&Start"},
-                                 {"ButtonClose", {449, 208, 75, 25}, "&Close"},
-                                 {"ButtonFile1", {24, 108, 75, 25}, "File &1"},
-                                 {"ButtonFile2", {24, 140, 75, 25}, "File &2"},
-                                 {"EditFile1", {115, 108, 409, 27}, "", true},
-                                 {"EditFile2", {114, 140, 410, 27}, "", true}});
-    EXPECT_TRUE(FormCompare->OpenDialog->Title().isEmpty());
-    EXPECT_TRUE(FormCompare->OpenDialog->Filter().isEmpty());
-    EXPECT_FALSE(FormCompare->File1Chosen);
-    EXPECT_FALSE(FormCompare->File2Chosen);
-}
 
 TEST_F(TCompareWindowTest, TabGoesFromFile1ThroughTheEditsToStartAndClose)
 {
@@ -231,49 +209,6 @@ TEST_F(TCompareWindowTest, AFileRemovedAfterItWasChosenEndsInTheErrorBoxAlone)
     Click(FormCompare->ButtonStart);
     EXPECT_EQ(Boxes(), std::vector<QString>{"Error: File not found"});
     ExpectRunClosed(FormCompare);
-}
-
-TEST_F(TCompareWindowTest, WhilePausedASecondStartAndNewFilesAreRefusedAndTheRunIsUnchanged)
-{
-    const std::string a = MakeFile("a.bin", PatternBytes(100000));
-    const std::string b = MakeFile("b.bin", Changed(PatternBytes(100000), 70000));
-    const std::string c = MakeFile("c.bin", PatternBytes(100000));
-    Open(&TFormMain::Button3);
-    ChooseBoth(a, b);
-    PauseWhenRunning([&] {
-        Click(FormCompare->ButtonStart);
-        FormChecksum->ButtonStart->Click();  // another window's Start
-        // Neither file button opens its dialog (nobody scripted one).
-        Click(FormCompare->ButtonFile1);
-        Click(FormCompare->ButtonFile2);
-        EXPECT_EQ(FormCompare->EditFile2->Text(), FileNameToQt(b));
-        EXPECT_TRUE(TolvaneEngine->Paused);
-    });
-    Click(FormCompare->ButtonStart);
-
-    const QString refused = "Another operation is running.";
-    EXPECT_EQ(Boxes(),
-              (std::vector<QString>{refused, refused, refused, refused, "Files are not equal at position h00011170"}));
-    ExpectRunClosed(FormCompare);
-
-    Choose(FormCompare->ButtonFile2, c);
-    Click(FormCompare->ButtonStart);
-    EXPECT_EQ(Boxes().back(), QString("Files are equal"));
-}
-
-TEST_F(TCompareWindowTest, ANameLongerThan255BytesIsRefusedNotCut)
-{
-    const std::string a = MakeFile("a.bin", PatternBytes(10));
-    Open(&TFormMain::Button3);
-    Choose(FormCompare->ButtonFile1, a);
-    const std::string longName = Dir.Path() + "/" + std::string(300 - Dir.Path().size(), 'a');
-    Choose(FormCompare->ButtonFile1, longName);
-    Choose(FormCompare->ButtonFile2, longName);
-    EXPECT_EQ(FormCompare->EditFile1->Text(), FileNameToQt(a));
-    EXPECT_TRUE(FormCompare->EditFile2->Text().isEmpty());
-    EXPECT_FALSE(FormCompare->File2Chosen);
-    const QString refused = "Error: " + Str(rtl::NameTooLongText(longName));
-    EXPECT_EQ(Boxes(), (std::vector<QString>{refused, refused}));
 }
 
 TEST_F(TCompareWindowTest, AClosedWindowShownAgainKeepsBothNamesAndComparesThemAgain)

@@ -1,6 +1,7 @@
-// The join window: its description, the piece and folder choices with the
-// names they show and the notice about an existing output, and complete,
-// cancelled, failed and refused runs on real files.
+// The join window: the piece and folder choices with the names they show and
+// the notice about an existing output, and complete, cancelled, failed and
+// refused runs on real files (what it shares with the other operation windows
+// is in OperationWindowsTest).
 
 #include "engine/classJoin.h"
 #include "engine/classSplit.h"
@@ -67,34 +68,6 @@ protected:
     QString InputShown() const { return FormJoin->EditInputFile->Text(); }
     QString OutputShown() const { return FormJoin->EditOutputFile->Text(); }
 };
-
-TEST_F(TJoinWindowTest, TheDescriptionGivesEveryControlItsPlaceAndCaption)
-{
-    EXPECT_EQ(FormJoin->Caption(), QString("Join"));
-    EXPECT_EQ(FormJoin->Left(), 560);
-    EXPECT_EQ(FormJoin->Top(), 182);
-    EXPECT_EQ(FormJoin->ClientWidth(), 542);
-    EXPECT_EQ(FormJoin->ClientHeight(), 319);
-    EXPECT_TRUE(FormJoin->DialogFrame());
-    EXPECT_EQ(FormJoin->ActiveControl(), FormJoin->ButtonInputFile);
-    ExpectControls(FormJoin,
-                   {{"LabelExplanation",
-                     {16, 208, 288, 78},
-                     "To join a set of files, please first open the .001 file using the 'Input file' button. If "
-                     "the other files (.002, .003, etc.) are in the same directory they will be found "
-                     "automatically."},
-                    {"LabelTitleShadow", {21, 19, 241, 64}, "File Join"},
-                    {"LabelTitle", {24, 21, 241, 64}, "File Join"},
-                    {"EditInputFile", {107, 120, 409, 27}, "", true},
-                    {"EditOutputFile", {106, 156, 410, 27}, "", true},
-                    {"ButtonInputFile", {16, 120, 75, 25}, "Input &file"},
-                    {"ButtonOutputFile", {16, 156, 75, 25}, "Out&put"},
-                    {"ButtonStart", {364, 276, 75, 25}, "&Start"},
-                    {"ButtonClose", {444, 276, 75, 25}, "&Close"}});
-    EXPECT_TRUE(FormJoin->LabelExplanation->wordWrap());
-    EXPECT_EQ(FormJoin->OpenDialog->Filter(), QString("001 Split files|*.001"));
-    EXPECT_TRUE(FormJoin->DirectoryDialog->Title().isEmpty());
-}
 
 TEST_F(TJoinWindowTest, TheExplanationBreaksOnlyBetweenWordsSoNoPieceNumberIsSplit)
 {
@@ -308,42 +281,6 @@ TEST_F(TJoinWindowTest, AFullDriveEndsInTheErrorBoxAlone)
     ExpectRunClosed(FormJoin);
 }
 
-TEST_F(TJoinWindowTest, WhilePausedASecondStartAndNewNamesAreRefusedAndTheRunIsUnchanged)
-{
-    const std::string x = Dir / "x";
-    const std::string y = Dir / "y";
-    const std::string out = Dir / "out";
-    MakeDir(out);
-    const TBytes whole = MakePieces(x, {40000, 40000});
-    MakePieces(y, {10});
-    Open(&TFormMain::Button2);
-    ChoosePiece(x + ".001");
-    PauseWhenRunning([&] {
-        Click(FormJoin->ButtonStart);
-        FormSplit->ButtonStart->Click();  // another window's Start
-        // Neither file button opens its dialog (nobody scripted one).
-        Click(FormJoin->ButtonInputFile);
-        Click(FormJoin->ButtonOutputFile);
-        EXPECT_EQ(Join().FileName, x + ".001");
-        EXPECT_TRUE(Join().OutputDir.empty());
-        EXPECT_TRUE(TolvaneEngine->Paused);
-    });
-    Click(FormJoin->ButtonStart);
-
-    const QString refused = "Another operation is running.";
-    EXPECT_EQ(Boxes(), (std::vector<QString>{refused, refused, refused, refused, "Joining Completed"}));
-    EXPECT_EQ(ReadFile(x), whole);
-    EXPECT_EQ(ListDir(Dir.Path()), (std::vector<std::string>{"out", "x", "x.001", "x.002", "y.001"}));
-    EXPECT_EQ(InputShown(), FileNameToQt(x + ".001"));
-    EXPECT_EQ(OutputShown(), FileNameToQt(x));
-    ExpectRunClosed(FormJoin);
-
-    ChoosePiece(y + ".001");
-    ChooseFolder(out);
-    Click(FormJoin->ButtonStart);
-    EXPECT_EQ(ReadFile(out + "/y"), PatternBytes(10, 7));
-}
-
 TEST_F(TJoinWindowTest, DuringAnotherWindowsRunThePiecesCanBeChosen)
 {
     const std::string x = Dir / "x";
@@ -362,23 +299,6 @@ TEST_F(TJoinWindowTest, DuringAnotherWindowsRunThePiecesCanBeChosen)
     FormSplit->ButtonStart->Click();
     EXPECT_EQ(Join().FileName, x + ".001");
     EXPECT_EQ(Boxes(), std::vector<QString>{"Splitting completed"});
-}
-
-TEST_F(TJoinWindowTest, ANameLongerThan255BytesIsRefusedNotCut)
-{
-    const std::string x = Dir / "x";
-    MakePieces(x, {10});
-    Open(&TFormMain::Button2);
-    ChoosePiece(x + ".001");
-    const std::string longName = Dir.Path() + "/" + std::string(300 - Dir.Path().size(), 'a') + ".001";
-    ChoosePiece(longName);
-    ChooseFolder(longName);
-    EXPECT_EQ(Boxes(), (std::vector<QString>{"Error: " + Str(rtl::NameTooLongText(longName)),
-                                             "Error: " + Str(rtl::NameTooLongText(longName))}));
-    EXPECT_EQ(Join().FileName, x + ".001");
-    EXPECT_TRUE(Join().OutputDir.empty());
-    EXPECT_EQ(InputShown(), FileNameToQt(x + ".001"));
-    EXPECT_EQ(OutputShown(), FileNameToQt(x));
 }
 
 TEST_F(TJoinWindowTest, AClosedWindowShownAgainKeepsItsChoicesAndJoinsWithThem)

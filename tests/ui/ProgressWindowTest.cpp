@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -346,6 +347,59 @@ TEST_F(TProgressTest, WhilePausedEachEventIsHandledAsItComesWithoutASleep)
     run.ExecuteUnderProgress();
     EXPECT_EQ(handled, 3);
     EXPECT_EQ(clock.Sleeps, std::vector<unsigned>{}) << "the pause loop slept";
+    EXPECT_EQ(run.Done, 4);
+    EXPECT_FALSE(TolvaneEngine->Paused);
+}
+
+// Counts the events the application delivers, to any object.
+class TEventCounter : public QObject {
+public:
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent*) override
+    {
+        ++Count;
+        return false;
+    }
+};
+
+// Paused, the run waits for events instead of looking for them over and
+// over: each pass of the pause loop handles at least one, if only that of the
+// timer that ends a wait, so the passes over a span the test sets stay within
+// the events that came in it, where a loop that spins makes thousands.
+TEST_F(TProgressTest, WhilePausedTheLoopWaitsForEventsInsteadOfSpinning)
+{
+    const auto wait = TTolvane::WaitForMessages;
+    ASSERT_TRUE(wait);
+    int passes = 0;
+    TTolvane::WaitForMessages = [&](unsigned Milliseconds) {
+        ++passes;
+        wait(Milliseconds);
+    };
+    TEventCounter events;
+    TFakeRun run;
+    run.Blocks = 4;
+    int passesHeld = -1;
+    int eventsHeld = -1;
+    run.BeforeReport = [&](int i) {
+        if (i != 1)
+            return;
+        At(0, [&] {
+            At(500, [&] {
+                passesHeld = passes;
+                eventsHeld = events.Count;
+                Click(FormProgress->ButtonPause);  // Resume
+            });
+            passes = 0;
+            qApp->installEventFilter(&events);
+            Click(FormProgress->ButtonPause);
+        });
+    };
+    run.ExecuteUnderProgress();
+    qApp->removeEventFilter(&events);
+    TTolvane::WaitForMessages = wait;
+
+    ASSERT_GE(passesHeld, 1) << "the pause loop never ran";
+    EXPECT_LE(passesHeld, eventsHeld) << passesHeld << " passes for " << eventsHeld << " events";
     EXPECT_EQ(run.Done, 4);
     EXPECT_FALSE(TolvaneEngine->Paused);
 }

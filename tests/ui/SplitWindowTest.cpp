@@ -1,6 +1,7 @@
-// The split window: its description, the choice of input and output folder,
-// the checks of Start in their order, and complete, cancelled, failed and
-// refused runs on real files.
+// The split window: the choice of input and output folder, the checks of
+// Start in their order, and complete, cancelled, failed and refused runs on
+// real files (what it shares with the other operation windows is in
+// OperationWindowsTest).
 
 #include "engine/classSplit.h"
 #include "engine/classTolvaneMain.h"
@@ -80,42 +81,6 @@ protected:
         return all;
     }
 };
-
-TEST_F(TSplitWindowTest, TheDescriptionGivesEveryControlItsPlaceAndCaption)
-{
-    EXPECT_EQ(FormSplit->Caption(), QString("Split"));
-    EXPECT_EQ(FormSplit->Left(), 496);
-    EXPECT_EQ(FormSplit->Top(), 229);
-    EXPECT_EQ(FormSplit->ClientWidth(), 542);
-    EXPECT_EQ(FormSplit->ClientHeight(), 319);
-    EXPECT_TRUE(FormSplit->DialogFrame());
-    EXPECT_EQ(FormSplit->ActiveControl(), FormSplit->ButtonInputFile);
-    ExpectControls(FormSplit,
-                   {{"Label1", {322, 200, 86, 18}, "Split file size"},
-                    {"LabelExplanation",
-                     {12, 201, 251, 98},
-                     "To split a file, please first open the input file with the 'Input file' button. After pressing "
-                     "'Start', the output (split) files will be put into the 'Output' location."},
-                    {"LabelTitleShadow", {21, 19, 266, 64}, "File Split"},
-                    {"LabelTitle", {24, 21, 266, 64}, "File Split"},
-                    {"ButtonInputFile", {16, 116, 75, 25}, "Input &file"},
-                    {"ButtonOutputFile", {16, 156, 75, 25}, "Out&put"},
-                    {"EditInputFile", {107, 116, 409, 27}, "", true},
-                    {"EditOutputFile", {106, 156, 410, 27}, "", true},
-                    {"EditSplitFileSize", {320, 224, 72, 27}, "2", false},
-                    {"ComboUnits", {400, 224, 116, 29}, "Megabytes"},
-                    {"ButtonClose", {441, 276, 75, 25}, "&Close"},
-                    {"ButtonStart", {361, 276, 75, 25}, "&Start"}});
-    EXPECT_TRUE(FormSplit->LabelExplanation->wordWrap());
-    ASSERT_EQ(FormSplit->ComboUnits->count(), 3);
-    EXPECT_EQ(FormSplit->ComboUnits->itemText(0), QString("Kilobytes"));
-    EXPECT_EQ(FormSplit->ComboUnits->itemText(1), QString("Megabytes"));
-    EXPECT_EQ(FormSplit->ComboUnits->itemText(2), QString("Gigabytes"));
-    EXPECT_EQ(FormSplit->ComboUnits->ItemIndex(), 1);
-    EXPECT_TRUE(FormSplit->ComboUnits->isEditable());
-    EXPECT_TRUE(FormSplit->OpenDialog->Title().isEmpty());
-    EXPECT_TRUE(FormSplit->OpenDialog->Filter().isEmpty());
-}
 
 TEST_F(TSplitWindowTest, TabGoesFromInputFileThroughTheEditsToStart)
 {
@@ -349,69 +314,6 @@ TEST_F(TSplitWindowTest, AMissingInputEndsInTheIOErrorsText)
     Click(FormSplit->ButtonStart);
     EXPECT_EQ(Boxes(), std::vector<QString>{"Error: File not found"});
     ExpectRunClosed(FormSplit);
-}
-
-TEST_F(TSplitWindowTest, WhilePausedASecondStartAndNewNamesAreRefusedAndTheRunIsUnchanged)
-{
-    const std::string input = MakeInput(5000);
-    const std::string other = MakeInput(10, "other.bin");
-    Open(&TFormMain::Button1);
-    ChooseInput(input);
-    SetSize("1", "Kilobytes");
-    bool paused = false;
-    PauseWhenRunning([&] {
-        paused = TolvaneEngine->Paused;
-        SetSize("3", "Kilobytes");
-        Click(FormSplit->ButtonStart);
-        FormJoin->ButtonStart->Click();  // another window's Start
-        // Neither file button opens its dialog (nobody scripted one).
-        Click(FormSplit->ButtonInputFile);
-        Click(FormSplit->ButtonOutputFile);
-        EXPECT_EQ(Split().SplitSize, 1);
-        EXPECT_EQ(Split().FileName, input);
-        EXPECT_TRUE(Split().OutputDir.empty());
-        EXPECT_TRUE(FormProgress->Visible());
-        EXPECT_TRUE(TolvaneEngine->Paused);
-    });
-    Click(FormSplit->ButtonStart);
-
-    EXPECT_TRUE(paused);
-    const QString refused = "Another operation is running.";
-    EXPECT_EQ(Boxes(), (std::vector<QString>{refused, refused, refused, refused, "Splitting completed"}));
-    EXPECT_EQ(PieceSizes(input), (std::vector<std::int64_t>{1024, 1024, 1024, 1024, 904}));
-    EXPECT_EQ(FormSplit->EditInputFile->Text(), FileNameToQt(input));
-    EXPECT_EQ(FormSplit->EditOutputFile->Text(), FileNameToQt(input + ".001"));
-    EXPECT_EQ(ProgressShows(), 1);
-    ExpectRunClosed(FormSplit);
-
-    // Once the run has ended the window takes new choices and starts again.
-    ChooseInput(other);
-    Click(FormSplit->ButtonStart);
-    EXPECT_EQ(PieceSizes(other), std::vector<std::int64_t>{10});
-    EXPECT_EQ(Split().SplitSize, 3);
-}
-
-TEST_F(TSplitWindowTest, ANameLongerThan255BytesIsRefusedNotCut)
-{
-    const std::string input = MakeInput(10);
-    Open(&TFormMain::Button1);
-    ChooseInput(input);
-
-    const std::string longName = Dir.Path() + "/" + std::string(300 - Dir.Path().size(), 'a');
-    ChooseInput(longName);
-    ChooseFolder(longName);
-    EXPECT_EQ(Boxes(), (std::vector<QString>{"Error: " + Str(rtl::NameTooLongText(longName)),
-                                             "Error: " + Str(rtl::NameTooLongText(longName))}));
-    EXPECT_EQ(Split().FileName, input);
-    EXPECT_TRUE(Split().OutputDir.empty());
-    EXPECT_EQ(FormSplit->EditInputFile->Text(), FileNameToQt(input));
-    EXPECT_EQ(FormSplit->EditOutputFile->Text(), FileNameToQt(input + ".001"));
-
-    // 255 bytes are taken whole.
-    const std::string longest = Dir.Path() + "/" + std::string(255 - Dir.Path().size() - 1, 'b');
-    ChooseInput(longest);
-    EXPECT_EQ(Split().FileName, longest);
-    EXPECT_EQ(Boxes().size(), 2u);
 }
 
 TEST_F(TSplitWindowTest, AClosedWindowShownAgainKeepsItsChoicesAndSplitsWithThem)
