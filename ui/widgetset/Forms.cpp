@@ -239,15 +239,15 @@ void TForm::KeepInFront()
             covered = at < end && at > self;
         }
     }
-    // fluxbox and jwm keep no dialog of the whole program (WM_TRANSIENT_FOR
-    // naming the root) above it, and raise a clicked window over it: raised
-    // again as a dialog of the window with the keyboard, the only restack
-    // fluxbox honours, but never over another program's window.
+    // fluxbox and jwm do not keep a dialog of the whole program (WM_TRANSIENT_FOR
+    // naming the root) above it, so a clicked window comes over it: raised
+    // again (stack mode Above) as a dialog of the window with the keyboard,
+    // the only restack fluxbox honours; never over another program's window.
     if (covered && active && active != this) {
         RaiseAsDialogOf(this, active);
         FFront.DialogOfOne = true;
     } else if (!covered && FFront.DialogOfOne) {
-        // The window manager has done the raising.
+        // Nothing covers it: a dialog of the whole program again.
         ReturnToGroup(this);
         FFront.DialogOfOne = false;
     }
@@ -257,11 +257,10 @@ void TForm::ModalOpened(QWidget* Owner)
 {
     if (FStacking != TStacking::AboveTheProgram || FFront.ModalsOpen++ > 0 || !isVisible())
         return;
-    // openbox, xfwm4 and marco keep a dialog of the whole program
-    // (WM_TRANSIENT_FOR naming the root) above every window of it, a box of
-    // another window too: while the box is open, this is a dialog of the
-    // box's window alone, which the box, shown after it, lies above. A box
-    // of this window is its dialog already.
+    // openbox keeps a dialog of the whole program (WM_TRANSIENT_FOR naming
+    // the root) above every window of it, a box of another window too: while
+    // the box is open, this is a dialog of the box's window alone, which the
+    // box, mapped after it, lies above. A box of this window is its own.
     QWidget* owner = Owner ? Owner->window() : nullptr;
     if (owner && owner != this && owner->isVisible()) {
         RaiseAsDialogOf(this, owner);

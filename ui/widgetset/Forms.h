@@ -168,10 +168,11 @@ private:
         std::vector<WId> StackingSeen;
         QWidget* ActiveSeen = nullptr;
         // Made a dialog of one window (to be raised over it, or to lie below
-        // a box of it) instead of the whole program's; returned to the
-        // program's once that is over.
+        // a box of it) instead of the whole program's: made one of the
+        // program's again once nothing covers it.
         bool DialogOfOne = false;
-        // The modal boxes and dialogs open now, which lie above the window.
+        // The modal boxes and dialogs open now (TModalOpen), which lie above
+        // the window: KeepInFront leaves it be meanwhile.
         int ModalsOpen = 0;
     };
 
@@ -187,8 +188,8 @@ private:
 };
 
 // While it lives, a modal box or dialog of Owner (the window it speaks for)
-// is open: the windows above the program lie below it, since the user has to
-// answer it, and stay above the program's other windows.
+// is open: a window above the program lies below it, since the user has to
+// answer it, and above Owner still. Made before the box is shown.
 class TModalOpen {
 public:
     explicit TModalOpen(QWidget* Owner);
