@@ -94,6 +94,9 @@ protected:
     }
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override
     {
+        // icewm's synthetic ConfigureNotify (ICCCM 4.1.5) of a box placed
+        // before it was mapped says it lies lower by the title bar, and Qt
+        // takes it as it stands: the server's place goes into it first.
         TrustServerPlace(this, eventType, message);
         return QMessageBox::nativeEvent(eventType, message, result);
     }
@@ -194,6 +197,7 @@ TModalResult TQtDialogs::ShowBox(const TBoxRequest& box)
         return true;
     }();
     (void)accessible;
+    const TModalOpen open(box.Owner);
     TMessageBox mb(box);
     switch (mb.exec()) {
     case QMessageBox::Ok: return mrOk;
@@ -205,6 +209,7 @@ TModalResult TQtDialogs::ShowBox(const TBoxRequest& box)
 
 bool TQtDialogs::ShowFileDialog(const TFileRequest& request, QString& Chosen)
 {
+    const TModalOpen open(request.Owner);
     QString result;
     if (request.Kind == TFileDialogKind::SelectDirectory) {
         const QString start = request.FileName.isEmpty() ? request.InitialDir : request.FileName;

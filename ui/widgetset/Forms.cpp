@@ -209,8 +209,7 @@ void TForm::Show()
 {
     if (FStacking == TStacking::AboveTheProgram && !isVisible()) {
         MakeTransientForGroup(this);
-        FStackingSeen.clear();
-        FDialogOfOne = false;
+        FFront = TFrontKeeping{};
     }
     show();
     BringToFront();
@@ -218,18 +217,17 @@ void TForm::Show()
 
 void TForm::KeepInFront()
 {
-    if (FStacking != TStacking::AboveTheProgram || !isVisible())
+    if (FStacking != TStacking::AboveTheProgram || !isVisible() || FFront.ModalsOpen > 0)
         return;
     std::vector<WId> stacking = WindowStacking();
     QWidget* active = QApplication::activeWindow();
-    if (stacking.empty() || (stacking == FStackingSeen && active == FActiveSeen))
+    if (stacking.empty() || (stacking == FFront.StackingSeen && active == FFront.ActiveSeen))
         return;
-    FStackingSeen = std::move(stacking);
-    FActiveSeen = active;
-    const auto end = static_cast<std::ptrdiff_t>(FStackingSeen.size());
-    const auto place = [&](QWidget* w) {
-        return std::find(FStackingSeen.begin(), FStackingSeen.end(), TopLevelOf(w)) - FStackingSeen.begin();
-    };
+    FFront.StackingSeen = std::move(stacking);
+    FFront.ActiveSeen = active;
+    const std::vector<WId>& seen = FFront.StackingSeen;
+    const auto end = static_cast<std::ptrdiff_t>(seen.size());
+    const auto place = [&](QWidget* w) { return std::find(seen.begin(), seen.end(), TopLevelOf(w)) - seen.begin(); };
     const auto self = place(this);
     if (self == end)
         return;  // not on the screen yet
@@ -241,17 +239,43 @@ void TForm::KeepInFront()
             covered = at < end && at > self;
         }
     }
-    // Where the window manager keeps a dialog of the whole program in front,
-    // it is never covered; nor is it raised over another program's window
-    // that has the keyboard.
+    // fluxbox and jwm do not keep a dialog of the whole program (WM_TRANSIENT_FOR
+    // naming the root) above it, so a clicked window comes over it: raised
+    // again (stack mode Above) as a dialog of the window with the keyboard,
+    // the only restack fluxbox honours; never over another program's window.
     if (covered && active && active != this) {
         RaiseAsDialogOf(this, active);
-        FDialogOfOne = true;
-    } else if (!covered && FDialogOfOne) {
-        // The window manager has done the raising.
+        FFront.DialogOfOne = true;
+    } else if (!covered && FFront.DialogOfOne) {
+        // Nothing covers it: a dialog of the whole program again.
         ReturnToGroup(this);
-        FDialogOfOne = false;
+        FFront.DialogOfOne = false;
     }
+}
+
+void TForm::ModalOpened(QWidget* Owner)
+{
+    if (FStacking != TStacking::AboveTheProgram || FFront.ModalsOpen++ > 0 || !isVisible())
+        return;
+    // openbox keeps a dialog of the whole program (WM_TRANSIENT_FOR naming
+    // the root) above every window of it, a box of another window too: while
+    // the box is open, this is a dialog of the box's window alone, which the
+    // box, mapped after it, lies above. A box of this window is its own.
+    QWidget* owner = Owner ? Owner->window() : nullptr;
+    if (owner && owner != this && owner->isVisible()) {
+        RaiseAsDialogOf(this, owner);
+        FFront.DialogOfOne = true;
+    }
+}
+
+void TForm::ModalClosed()
+{
+    if (FStacking != TStacking::AboveTheProgram || FFront.ModalsOpen == 0 || --FFront.ModalsOpen > 0)
+        return;
+    // Still a dialog of the box's window, it goes up with that window when
+    // the window manager raises it as the box goes (fluxbox); KeepInFront
+    // returns it to the program once nothing covers it.
+    FFront.StackingSeen.clear();
 }
 
 void TForm::BringToFront()
@@ -473,4 +497,18 @@ void TForm::DoCreate()
 {
     if (FOnCreate)
         RunGuarded(this, FOnCreate);
+}
+
+// ---- TModalOpen ----
+
+TModalOpen::TModalOpen(QWidget* Owner)
+{
+    for (int i = 0; Application && i < Application->FormCount(); ++i)
+        Application->Forms(i)->ModalOpened(Owner);
+}
+
+TModalOpen::~TModalOpen()
+{
+    for (int i = 0; Application && i < Application->FormCount(); ++i)
+        Application->Forms(i)->ModalClosed();
 }

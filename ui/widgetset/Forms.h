@@ -129,7 +129,8 @@ public:
     // For a window above the program: raises it again above the program's
     // windows where the window manager did not keep it there, and leaves
     // the keyboard with the window the user works in. Cheap when nothing
-    // was restacked since the last call.
+    // was restacked since the last call. Does nothing while a modal box or
+    // dialog is open (TModalOpen): that lies above it.
     void KeepInFront();
 
 protected:
@@ -155,10 +156,28 @@ private:
     [[noreturn]] void Fail(const std::string& what) const;
     void MoveClientTo(QPoint origin);
 
+    friend class TModalOpen;
+    void ModalOpened(QWidget* Owner);
+    void ModalClosed();
+
+    // What a window above the program keeps from one KeepInFront to the next.
+    struct TFrontKeeping {
+        // The stacking and the window with the keyboard at the last look: the
+        // pause loop looks ten times a second, each look a round trip to the
+        // X server, and while neither changed there is nothing to do.
+        std::vector<WId> StackingSeen;
+        QWidget* ActiveSeen = nullptr;
+        // Made a dialog of one window (to be raised over it, or to lie below
+        // a box of it) instead of the whole program's: made one of the
+        // program's again once nothing covers it.
+        bool DialogOfOne = false;
+        // The modal boxes and dialogs open now (TModalOpen), which lie above
+        // the window: KeepInFront leaves it be meanwhile.
+        int ModalsOpen = 0;
+    };
+
     TStacking FStacking;
-    std::vector<WId> FStackingSeen;  // as the window manager told it at the last KeepInFront
-    QWidget* FActiveSeen = nullptr;  // the window with the keyboard then
-    bool FDialogOfOne = false;       // raised as the dialog of one window, not of the group
+    TFrontKeeping FFront;
     bool FDialogFrame = false;
     QWidget* FActiveControl = nullptr;
     TNotifyEvent FOnCreate;
@@ -166,4 +185,15 @@ private:
     TNotifyEvent FOnDeactivate;
     TNotifyEvent FOnClose;
     TCloseQueryEvent FOnCloseQuery;
+};
+
+// While it lives, a modal box or dialog of Owner (the window it speaks for)
+// is open: a window above the program lies below it, since the user has to
+// answer it, and above Owner still. Made before the box is shown.
+class TModalOpen {
+public:
+    explicit TModalOpen(QWidget* Owner);
+    ~TModalOpen();
+    TModalOpen(const TModalOpen&) = delete;
+    TModalOpen& operator=(const TModalOpen&) = delete;
 };

@@ -1,7 +1,7 @@
 // The progress window during a run, running or paused, under a real window
 // manager and real clicks: whichever of the program's windows the user
 // clicks, the progress window stays above them all and the clicked window
-// keeps the keyboard.
+// keeps the keyboard; a box or dialog open meanwhile lies above it.
 
 #include "tests/ui/desktop/DesktopTest.h"
 
@@ -12,10 +12,13 @@
 #include "ui/fsplit.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -46,7 +49,7 @@ void PrintTo(const TClickCase& Case, std::ostream* os)
     *os << Case.Name;
 }
 
-class TProgressStackingTest : public TDesktopTest, public testing::WithParamInterface<TClickCase> {
+class TProgressInFrontTest : public TDesktopTest {
 protected:
     // The progress window lies above every shown window of the program.
     static void ExpectProgressInFront(const char* When)
@@ -57,6 +60,8 @@ protected:
                 << When << ": the progress window is below " << w->objectName().toStdString();
     }
 };
+
+class TProgressStackingTest : public TProgressInFrontTest, public testing::WithParamInterface<TClickCase> {};
 
 TEST_P(TProgressStackingTest, AClickedWindowKeepsTheKeyboardAndTheProgressWindowStaysAboveIt)
 {
@@ -122,5 +127,167 @@ TEST_P(TProgressStackingTest, AClickedWindowKeepsTheKeyboardAndTheProgressWindow
 
 INSTANTIATE_TEST_SUITE_P(Clicks, TProgressStackingTest, testing::ValuesIn(kClickCases),
                          [](const testing::TestParamInfo<TClickCase>& info) { return std::string(info.param.Name); });
+
+// A box or dialog that the user opens, or that a window shows, during a run
+// lies above the progress window while it is open: the user answers it. Once
+// it is closed, the progress window is above the program's windows again.
+struct TModalCase {
+    const char* Name;
+    // The window the box or dialog belongs to.
+    QWidget* (*Owner)();
+    // Typed into the owner, after a click into it, to open the box or
+    // dialog; without keys, the owner's Cancel button is clicked.
+    const char* Keys;
+};
+
+const TModalCase kModalCases[] = {
+    {"FileDialogOfAnotherWindow", [] { return static_cast<QWidget*>(FormSplit); }, "alt+f"},
+    {"RefusalOfAnotherWindow", [] { return static_cast<QWidget*>(FormSplit); }, "alt+s"},
+    {"CancelQuestion", [] { return static_cast<QWidget*>(FormProgress); }, nullptr},
+};
+
+void PrintTo(const TModalCase& Case, std::ostream* os)
+{
+    *os << Case.Name;
+}
+
+// For a test's time: the real boxes and file dialogs of Qt.
+class TRealDialogs {
+public:
+    TRealDialogs() : FPrevious(SetDialogs(&FReal)) {}
+    ~TRealDialogs() { SetDialogs(FPrevious); }
+    TRealDialogs(const TRealDialogs&) = delete;
+    TRealDialogs& operator=(const TRealDialogs&) = delete;
+
+private:
+    TQtDialogs FReal;
+    TDialogs* FPrevious;
+};
+
+class TModalAboveProgressTest : public TProgressInFrontTest, public testing::WithParamInterface<TModalCase> {
+protected:
+    static QDialog* ShownModal()
+    {
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        return modal && modal->isVisible() ? modal : nullptr;
+    }
+};
+
+TEST_P(TModalAboveProgressTest, WhatTheUserAnswersLiesAboveTheProgressWindowOfAPausedRun)
+{
+    // How long the stacking is looked at while the box or dialog is open: a
+    // window manager that raises the progress window late is caught in it.
+    constexpr auto kLookSpan = std::chrono::seconds(3);
+    constexpr int kLeastLooks = 20;
+
+    FormMain->Show();
+    WaitSettled(FormMain);
+    Open(&TFormMain::Button1);
+    WaitSettled(FormSplit);
+    Open(&TFormMain::Button4);
+    WaitSettled(FormChecksum);
+    Dialogs.AcceptFile(LongFile());
+    Click(FormChecksum->ButtonFile);
+    const TModalCase& modalCase = GetParam();
+    QWidget* const owner = modalCase.Owner();
+
+    auto real = std::make_unique<TRealDialogs>();
+    std::unique_ptr<QProcess> input;
+    QPointer<QDialog> modal;
+    std::function<bool()> placed;
+    std::function<bool()> settledAfter;
+    auto lookedSince = std::chrono::steady_clock::now();
+    int looks = 0;
+    int covered = 0;
+    int belowOwner = 0;
+    TSteps steps;
+    steps.Then("the progress window is shown", Settled(FormProgress),
+               [] { QTimer::singleShot(0, [] { FormProgress->ButtonPause->Click(); }); });
+    steps.Then(
+        "the run is paused", [settled = StackingSettled()] { return TolvaneEngine->Paused && settled(); },
+        [&] {
+            if (modalCase.Keys)
+                input =
+                    StartXdotool(QStringList{"mousemove"} + FreePoint(owner, FormProgress) + QStringList{"click", "1"});
+            else
+                input = StartXdotool(QStringList{"mousemove"} + ScreenPoint(FormProgress->ButtonCancel) +
+                                     QStringList{"click", "1"});
+        });
+    // fluxbox now and then leaves the keyboard with the progress window
+    // after such a click, a box or not: the user clicks again.
+    std::function<bool()> settledAfterClick;
+    int clicks = 1;
+    if (modalCase.Keys)
+        steps.Then(
+            "the owner has the keyboard",
+            [&] {
+                if (input->state() != QProcess::NotRunning)
+                    return false;
+                if (QApplication::activeWindow() == owner)
+                    return true;
+                if (!settledAfterClick)
+                    settledAfterClick = StackingSettled();
+                if (settledAfterClick() && clicks < 3) {
+                    ++clicks;
+                    settledAfterClick = nullptr;
+                    input = StartXdotool(QStringList{"mousemove"} + FreePoint(owner, FormProgress) +
+                                         QStringList{"click", "1"});
+                }
+                return false;
+            },
+            [&] {
+                input = StartXdotool({"key", modalCase.Keys});
+            });
+    steps.Then(
+        "the box or dialog is shown", [&] { return (modal = ShownModal()) != nullptr; },
+        [&] { placed = Settled(modal); });
+    steps.Then(
+        "the box or dialog is placed", [&] { return placed(); },
+        [&] {
+            EXPECT_EQ(modal->parentWidget() ? modal->parentWidget()->window() : nullptr, owner);
+            lookedSince = std::chrono::steady_clock::now();
+        });
+    steps.Then(
+        "the stacking was looked at for a while",
+        [&] {
+            ++looks;
+            covered += Above(modal, FormProgress) ? 0 : 1;
+            belowOwner += owner != FormProgress && !Above(modal, owner) ? 1 : 0;
+            return looks >= kLeastLooks && std::chrono::steady_clock::now() - lookedSince >= kLookSpan;
+        },
+        [&] {
+            Screenshot(QString("modal-above-progress-%1").arg(modalCase.Name));
+            EXPECT_EQ(covered, 0) << "the progress window lay above the " << modal->metaObject()->className() << " in "
+                                  << covered << " of " << looks << " looks";
+            EXPECT_EQ(belowOwner, 0) << "the " << modal->metaObject()->className() << " lay below its window in "
+                                     << belowOwner << " of " << looks << " looks";
+            modal->reject();
+        });
+    steps.Then(
+        "the box or dialog is closed", [&] { return ShownModal() == nullptr; },
+        [&] { settledAfter = StackingSettled(); });
+    steps.Then(
+        "the window manager has restacked after it", [&] { return settledAfter(); },
+        [&] {
+            real.reset();
+            ExpectProgressInFront("after the box or dialog");
+            EXPECT_TRUE(TolvaneEngine->Paused);
+            ConfirmCancel();
+        });
+    steps.Start([&] {
+        if (QDialog* shown = ShownModal())
+            shown->reject();
+        real.reset();
+        ConfirmCancel();
+    });
+    Click(FormChecksum->ButtonStart);  // returns when the run has ended
+    EXPECT_TRUE(steps.Done());
+    real.reset();
+    if (input)
+        input->waitForFinished(kPatienceMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modals, TModalAboveProgressTest, testing::ValuesIn(kModalCases),
+                         [](const testing::TestParamInfo<TModalCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
