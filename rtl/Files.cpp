@@ -106,6 +106,7 @@ bool TUntypedFile::Open(const std::string& name, bool forWriting, bool createNew
     FWritten = 0;
     FWriting = forWriting;
     FRegular = S_ISREG(st.st_mode);
+    FUnread = FRegular && !forWriting ? static_cast<std::int64_t>(st.st_size) : -1;
     FName = name;
     FBufferPos = FBufferEnd = 0;
     if (FBuffer.size() != FBufferSize)
@@ -130,7 +131,10 @@ bool StatForReading(const std::string& name, std::int64_t& size, TFileId& id)
             throw EInOutError::FromErrno(fault);
     if (!found)
         throw EInOutError::FromErrno(err);
-    if (::faccessat(AT_FDCWD, name.c_str(), R_OK, AT_EACCESS) != 0)
+    // The owner's read bit decides for the owner, ACL or not; anyone else is
+    // asked of the kernel, which knows the groups, ACLs and capabilities.
+    const bool ownerMayRead = st.st_uid == ::geteuid() && (st.st_mode & S_IRUSR) != 0;
+    if (!ownerMayRead && ::faccessat(AT_FDCWD, name.c_str(), R_OK, AT_EACCESS) != 0)
         throw EInOutError::FromErrno(errno);
     if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
         throw EInOutError(ioNotRegularFile, name);
@@ -172,8 +176,15 @@ std::int64_t TUntypedFile::ReadDirect(void* buffer, std::int64_t count)
         if (n == 0)
             break;
         done += n;
+        Consumed(n);
     }
     return done;
+}
+
+void TUntypedFile::Consumed(std::int64_t bytes)
+{
+    if (FUnread >= 0)
+        FUnread = std::max<std::int64_t>(0, FUnread - bytes);
 }
 
 std::int64_t TUntypedFile::BlockRead(void* buffer, std::int64_t count)
@@ -249,6 +260,11 @@ TUntypedFile::TKernelCopy TUntypedFile::KernelCopyAhead(TUntypedFile& source, st
             ::copy_file_range(source.FHandle, nullptr, FHandle, nullptr, static_cast<std::size_t>(want - FAhead), 0);
         if (n > 0) {
             FAhead += n;
+            source.Consumed(n);
+            // A regular source that has given what its size said has ended
+            // as surely as a call that gives nothing would tell.
+            if (source.FUnread == 0)
+                break;
             continue;
         }
         if (n == 0)
@@ -281,6 +297,7 @@ bool TUntypedFile::MemoryCopyAhead(TUntypedFile& source, std::int64_t want)
             // stretch, never skipped.
             if (::lseek(source.FHandle, put - got, SEEK_CUR) < 0)
                 throw IoError(errno, false);
+            source.Consumed(put - got);
             if (err)
                 throw IoError(err, true);
             return false;
@@ -313,7 +330,8 @@ void TUntypedFile::DropAhead(TUntypedFile* source)
             ::lseek(FHandle, logical, SEEK_SET);
     }
     if (source && source->FHandle >= 0)
-        ::lseek(source->FHandle, -static_cast<off_t>(FAhead), SEEK_CUR);
+        if (::lseek(source->FHandle, -static_cast<off_t>(FAhead), SEEK_CUR) >= 0)
+            source->Consumed(-FAhead);
     FAhead = 0;
 }
 

@@ -125,6 +125,10 @@ private:
     int FHandle = -1;
     bool FWriting = false;
     bool FRegular = false;  // a regular file, whose size says what it holds
+    // What a regular file held past its offset by its size at the opening, or
+    // -1: a copy that has taken it all needs no further call to learn it ended.
+    std::int64_t FUnread = -1;
+    void Consumed(std::int64_t bytes);
     std::string FName;
     std::vector<std::uint8_t> FBuffer;
     std::size_t FBufferSize = 0;
