@@ -68,6 +68,7 @@ struct TPieceSet {
 TPieceSet MeasurePieces(const std::string& chosen)
 {
     TPieceSet set;
+    const rtl::TReader reader;
     TTolvaneUtils::ForEachPieceNumber([&](std::int32_t n) {
         const std::string piece = TTolvaneUtils::ReplaceExtensionByNumber(chosen, n);
         // Every piece measured here is read later; refuse one whose name
@@ -81,7 +82,7 @@ TPieceSet MeasurePieces(const std::string& chosen)
         // read, so that nothing is written before the refusal.
         std::int64_t size;
         rtl::TFileId id;
-        if (!rtl::StatForReading(piece, size, id))
+        if (!rtl::StatForReading(piece, size, id, reader))
             return false;
         set.Total += size;
         set.Files.push_back(id);
@@ -216,7 +217,8 @@ void TJoin::Execute()
         // Only the file the run wrote, and only while that entry is still
         // it: a link on the way and a file put there by another program stay.
         rtl::TFileId now;
-        if (rtl::EntryKind(writtenEntry, false) == rtl::TEntryKind::File && rtl::GetFileId(writtenEntry, now) && now == written)
+        if (rtl::EntryKind(writtenEntry, false) == rtl::TEntryKind::File && rtl::GetFileId(writtenEntry, now) &&
+            now == written)
             rtl::DeleteFile(writtenEntry);
         return;
     }

@@ -114,7 +114,7 @@ bool TUntypedFile::Open(const std::string& name, bool forWriting, bool createNew
     return true;
 }
 
-bool StatForReading(const std::string& name, std::int64_t& size, TFileId& id)
+bool StatForReading(const std::string& name, std::int64_t& size, TFileId& id, const TReader& reader)
 {
     if (name.empty())
         throw EInOutError(ioFileNotFound);
@@ -133,7 +133,7 @@ bool StatForReading(const std::string& name, std::int64_t& size, TFileId& id)
         throw EInOutError::FromErrno(err);
     // The owner's read bit decides for the owner, ACL or not; anyone else is
     // asked of the kernel, which knows the groups, ACLs and capabilities.
-    const bool ownerMayRead = st.st_uid == ::geteuid() && (st.st_mode & S_IRUSR) != 0;
+    const bool ownerMayRead = st.st_uid == reader.EffectiveUid && (st.st_mode & S_IRUSR) != 0;
     if (!ownerMayRead && ::faccessat(AT_FDCWD, name.c_str(), R_OK, AT_EACCESS) != 0)
         throw EInOutError::FromErrno(errno);
     if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))

@@ -3,6 +3,9 @@
 
 #include "rtl/SysUtils.h"
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,7 +36,11 @@ TFileFaults* SetFileFaults(TFileFaults* faults);
 // FIFO or a socket (with the name) and a file this process may not read, and
 // EInOutError(ioIsDirectory) for a folder. The fault hooks see it as an
 // opening for reading.
-bool StatForReading(const std::string& name, std::int64_t& size, TFileId& id);
+// Reader is who asks, its effective user read once for a whole set of names.
+struct TReader {
+    uid_t EffectiveUid = ::geteuid();
+};
+bool StatForReading(const std::string& name, std::int64_t& size, TFileId& id, const TReader& reader = {});
 
 // An untyped file: opened for reading only or created for writing, read and
 // written in blocks with the count of bytes done. A write that meets a full
