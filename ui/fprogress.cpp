@@ -200,20 +200,50 @@ void TFormProgress::FormDeactivate()
 
 void TFormProgress::setVisible(bool visible)
 {
-    // Placed anew at each showing, as the secondary windows are: some window
-    // managers put a withdrawn window back where its frame was, so that
-    // each run would show it a frame's width further up and left, and Qt,
-    // which does not see that move, would not move it back. Read from
-    // the server before it hides, where it is even when the window
-    // manager's report of a move is still on its way.
     if (!visible && isVisible()) {
-        FPlace = ScreenClientRect(this).topLeft();
-    } else if (visible && !isVisible() && FPlace) {
+        // Read from the server, where the window is even while the window
+        // manager's report of a user's move is still on its way; and only
+        // once the window has been mapped in its frame: a run over in a
+        // moment hides it before then, where openbox has not placed it yet
+        // (its frame still at the screen's corner).
+        if (FPlacing)
+            ConfirmPlace();
+        if (!FPlacing)
+            FPlace = ScreenClientRect(this).topLeft();
+    } else if (visible && !isVisible()) {
+        // Asked for anew at every showing: openbox, xfwm4 and fvwm put a
+        // withdrawn window back where its frame was (or near), unseen by
+        // Qt, which does not send a place it believes the window has.
+        if (!FPlace)
+            FPlace = geometry().topLeft();
         SetLeft(FPlace->x());
         SetTop(FPlace->y());
-        MoveWithdrawnTo(this, *FPlace);
+        MoveOnServer(this, *FPlace);
+        FPlacing = true;
     }
     TForm::setVisible(visible);
+}
+
+void TFormProgress::ConfirmPlace()
+{
+    if (!ShownOnScreen(this))
+        return;
+    FPlacing = false;
+    // fvwm maps a window whose WM_NORMAL_HINTS win_gravity is StaticGravity
+    // (Qt's, for a client area placed) some pixels below the place asked
+    // for, so that each showing would go lower; it honours a ConfigureRequest
+    // of a mapped window to the pixel.
+    if (ScreenClientRect(this).topLeft() != *FPlace)
+        MoveOnServer(this, *FPlace);
+}
+
+bool TFormProgress::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    // The first event that finds the window mapped in its frame (its
+    // Expose) comes before anyone could have moved it.
+    if (FPlacing)
+        ConfirmPlace();
+    return TForm::nativeEvent(eventType, message, result);
 }
 
 bool TFormProgress::CloseQuery()

@@ -67,6 +67,16 @@ QRect ScreenClientRect(QWidget* Window)
     return QRect(ToLogical(Window, QPoint(reply->dst_x, reply->dst_y)), Window->size());
 }
 
+bool ShownOnScreen(QWidget* Window)
+{
+    xcb_connection_t* c = Connection();
+    if (!c || !Window->internalWinId())
+        return Window->isVisible();
+    const auto window = static_cast<xcb_window_t>(Window->internalWinId());
+    auto reply = Reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+    return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
 QMargins FrameMargins(QWidget* Window)
 {
     xcb_connection_t* c = Connection();
@@ -91,7 +101,7 @@ QMargins FrameMargins(QWidget* Window)
                     frame.bottom() - client.bottom());
 }
 
-void TrustServerPlace(QWidget* Window, const QByteArray& EventType, void* Message)
+void OverwriteReportedPlace(QWidget* Window, const QByteArray& EventType, void* Message)
 {
     xcb_connection_t* c = Connection();
     if (!c || EventType != "xcb_generic_event_t" || !Window->internalWinId())
@@ -131,8 +141,6 @@ std::vector<WId> WindowStacking()
     xcb_connection_t* c = Connection();
     if (!c)
         return {};
-    // The window manager's own list of its windows in their order
-    // (_NET_CLIENT_LIST_STACKING) is not kept up to date by all of them.
     auto reply = Reply(xcb_query_tree_reply(c, xcb_query_tree(c, Root(c)), nullptr));
     if (!reply)
         return {};
@@ -175,10 +183,10 @@ void ReturnToGroup(QWidget* Window)
     xcb_flush(c);
 }
 
-void MoveWithdrawnTo(QWidget* Window, QPoint Origin)
+void MoveOnServer(QWidget* Window, QPoint Origin)
 {
     xcb_connection_t* c = Connection();
-    if (!c || !Window->internalWinId() || Window->isVisible())
+    if (!c || !Window->internalWinId())
         return;
     const QPoint device = ToDevice(Window, Origin);
     const uint32_t place[] = {static_cast<uint32_t>(device.x()), static_cast<uint32_t>(device.y())};

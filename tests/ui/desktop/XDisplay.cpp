@@ -145,7 +145,7 @@ TXDisplay::~TXDisplay()
 
 const std::vector<std::string>& TXDisplay::WindowManagers()
 {
-    static const std::vector<std::string> names{"none", "openbox", "xfwm4", "fluxbox", "jwm", "marco", "icewm"};
+    static const std::vector<std::string> names{"none", "openbox", "xfwm4", "fluxbox", "jwm", "marco", "icewm", "fvwm"};
     return names;
 }
 
@@ -254,6 +254,24 @@ void TXDisplay::StartWindowManager()
         std::filesystem::create_directories(settings);
         std::ofstream(settings + "/preferences") << "ShowTaskBar=0\n";
         FManager = Spawn({"icewm"}, env, FManagerLog);
+    } else if (FWindowManagerName == "fvwm") {
+        // Settings of its own instead of the system's, which start modules
+        // (a pager, a button bar): click to focus, one page of one desk and
+        // no scrolling at the screen's edges, a frame and title bar for a
+        // dialog too (bare by default), a title bar that moves its
+        // window when dragged and raises it when clicked, no menu on the
+        // root window, no modules.
+        const std::string settings = dir + "/home/fvwm2rc";
+        std::ofstream(settings) << "DesktopSize 1x1\n"
+                                   "EdgeScroll 0 0\n"
+                                   "EdgeThickness 0\n"
+                                   "Style * ClickToFocus, MinOverlapPlacement, DecorateTransient\n"
+                                   "AddToFunc MoveOrRaise I Raise\n"
+                                   "+ M Move\n"
+                                   "Mouse 1 T A Function MoveOrRaise\n"
+                                   "Mouse 0 R A -\n";
+        env.push_back("FVWM_USERDIR=" + dir + "/home");
+        FManager = Spawn({"fvwm", "-f", settings}, env, FManagerLog);
     } else if (FWindowManagerName == "xfwm4") {
         // xfwm4 reads its settings through xfconf, which answers on the
         // session bus; without it xfwm4 gives up. A bus of its own, so that

@@ -1,8 +1,8 @@
 #pragma once
 // A private X server for the desktop tests: Xvfb on a display it chooses
-// itself, optionally with a window manager (openbox, xfwm4 or fluxbox), and a
-// connection of our own to ask the server what it shows (independent of Qt's
-// view).
+// itself, optionally with a window manager (openbox, xfwm4, fluxbox, jwm,
+// marco, icewm or fvwm), and a connection of our own to ask the server what
+// it shows (independent of Qt's view).
 
 #include <QMargins>
 #include <QPoint>
