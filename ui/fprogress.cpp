@@ -203,46 +203,55 @@ void TFormProgress::setVisible(bool visible)
     if (!visible && isVisible()) {
         // Read from the server, where the window is even while the window
         // manager's report of a user's move is still on its way; and only
-        // once the window has been mapped in its frame: a run over in a
+        // once it has been seen on the screen where it stays: a run over in a
         // moment hides it before then, where openbox has not placed it yet
-        // (its frame still at the screen's corner).
-        if (FPlacing)
-            ConfirmPlace();
-        if (!FPlacing)
+        // (its frame still at the screen's corner), or before fvwm has moved
+        // it back.
+        WatchPlace();
+        if (!FPlacing && !FMovingBack)
             FPlace = ScreenClientRect(this).topLeft();
     } else if (visible && !isVisible()) {
-        // Asked for anew at every showing: openbox, xfwm4 and fvwm put a
-        // withdrawn window back where its frame was (or near), unseen by
-        // Qt, which does not send a place it believes the window has.
+        // Asked for anew at every showing: a window manager may put a
+        // withdrawn window back where its frame was (fvwm, near it), unseen
+        // by Qt, which does not send a place it believes the window has.
         if (!FPlace)
             FPlace = geometry().topLeft();
         SetLeft(FPlace->x());
         SetTop(FPlace->y());
         MoveOnServer(this, *FPlace);
         FPlacing = true;
+        FMovingBack = false;
     }
     TForm::setVisible(visible);
 }
 
-void TFormProgress::ConfirmPlace()
+void TFormProgress::WatchPlace()
 {
-    if (!ShownOnScreen(this))
+    if (FMovingBack) {
+        FMovingBack = ScreenClientRect(this).topLeft() == FMisplaced;
+        return;
+    }
+    if (!FPlacing || !ShownOnScreen(this))
         return;
     FPlacing = false;
     // fvwm maps a window whose WM_NORMAL_HINTS win_gravity is StaticGravity
     // (Qt's, for a client area placed) some pixels below the place asked
     // for, so that each showing would go lower; it honours a ConfigureRequest
-    // of a mapped window to the pixel.
-    if (ScreenClientRect(this).topLeft() != *FPlace)
+    // of a mapped window to the pixel. The move is done once the window has
+    // left where fvwm put it.
+    FMisplaced = ScreenClientRect(this).topLeft();
+    if (FMisplaced != *FPlace) {
         MoveOnServer(this, *FPlace);
+        FMovingBack = true;
+    }
 }
 
 bool TFormProgress::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
 {
     // The first event that finds the window mapped in its frame (its
     // Expose) comes before anyone could have moved it.
-    if (FPlacing)
-        ConfirmPlace();
+    if (FPlacing || FMovingBack)
+        WatchPlace();
     return TForm::nativeEvent(eventType, message, result);
 }
 

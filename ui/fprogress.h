@@ -72,12 +72,15 @@ private:
     // Where the client area shows next: where it last was on the screen
     // when hidden, else where it first showed.
     std::optional<QPoint> FPlace;
-    QPoint FAsked;          // the place asked for at this showing
-    QPoint FShift;          // how far from the place asked for the window manager showed it last
-    bool FPlacing = false;  // shown, and not yet seen on the screen
-    // Once the window is on the screen, ends its placing, and moves it back
-    // to its place where the window manager showed it elsewhere.
-    void ConfirmPlace();
+    QPoint FAsked;             // the place asked for at this showing
+    QPoint FShift;             // how far from the place asked for the window manager showed it last
+    bool FPlacing = false;     // shown, and not yet seen on the screen
+    bool FMovingBack = false;  // asked back to FPlace from FMisplaced, and not yet gone
+    QPoint FMisplaced;
+    // Follows the window's placing at each showing: once it is on the
+    // screen, moves it back to FPlace where the window manager put it
+    // elsewhere, and sees that move done.
+    void WatchPlace();
     // The fractions that surely show the percentage the bar shows now.
     long double FSamePercentFrom = 1;
     long double FSamePercentTo = 0;

@@ -205,6 +205,46 @@ void TXDisplay::Start(const std::string& WindowManager)
         Stop();
         throw std::runtime_error(WindowManager + " did not take the screen and frame a window:\n" + log);
     }
+    MeasurePlacementShift(until);
+}
+
+void TXDisplay::MeasurePlacementShift(std::chrono::steady_clock::time_point Until)
+{
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data;
+    const QPoint asked(200, 200);
+    const xcb_window_t probe = xcb_generate_id(FConnection);
+    xcb_create_window(FConnection, XCB_COPY_FROM_PARENT, probe, FRoot, static_cast<int16_t>(asked.x()),
+                      static_cast<int16_t>(asked.y()), 100, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      0, nullptr);
+    // WM_SIZE_HINTS (ICCCM 4.1.2.3): flags PPosition and PWinGravity, the
+    // position, win_gravity StaticGravity last.
+    uint32_t hints[18] = {};
+    hints[0] = 4 | 512;
+    hints[1] = static_cast<uint32_t>(asked.x());
+    hints[2] = static_cast<uint32_t>(asked.y());
+    hints[17] = 10;
+    xcb_change_property(FConnection, XCB_PROP_MODE_REPLACE, probe, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
+                        18, hints);
+    xcb_map_window(FConnection, probe);
+    xcb_flush(FConnection);
+    // Placed once framed, viewable and unmoved for a while.
+    QPoint last(-100000, -100000);
+    auto since = Clock::now();
+    while (Clock::now() < Until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (TopLevel(probe) == probe || !Viewable(probe))
+            continue;
+        const QPoint now = ClientOrigin(probe);
+        if (now != last) {
+            last = now;
+            since = Clock::now();
+        } else if (Clock::now() - since >= std::chrono::milliseconds(250)) {
+            FPlacementShift = now - asked;
+            break;
+        }
+    }
+    xcb_destroy_window(FConnection, probe);
+    xcb_flush(FConnection);
 }
 
 void TXDisplay::StartWindowManager()
