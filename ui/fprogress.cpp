@@ -216,6 +216,8 @@ void TFormProgress::setVisible(bool visible)
         // by Qt, which does not send a place it believes the window has.
         if (!FPlace)
             FPlace = geometry().topLeft();
+        if (FPlacing)
+            WaitUntilWithdrawn(this);  // hidden before it was placed
         SetLeft(FPlace->x());
         SetTop(FPlace->y());
         MoveOnServer(this, *FPlace);

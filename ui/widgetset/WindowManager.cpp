@@ -5,8 +5,10 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -193,4 +195,15 @@ void MoveOnServer(QWidget* Window, QPoint Origin)
     xcb_configure_window(c, static_cast<xcb_window_t>(Window->internalWinId()),
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
     xcb_flush(c);
+}
+
+void WaitUntilWithdrawn(QWidget* Window)
+{
+    xcb_connection_t* c = Connection();
+    if (!c || !Window->internalWinId() || Window->isVisible())
+        return;
+    const auto window = static_cast<WId>(Window->internalWinId());
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (TopLevelOf(Window) != window && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }

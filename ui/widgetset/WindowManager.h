@@ -61,6 +61,12 @@ WId TopLevelOf(QWidget* Window);
 // Qt does not send a place it believes the window has.
 void MoveOnServer(QWidget* Window, QPoint Origin);
 
+// Waits, a second at most, until the window manager has let go of a hidden
+// Window (reparented it back to the root window, as ICCCM's withdrawal has
+// it). openbox, given a MapRequest of a window it still holds, which a
+// window hidden before it was placed is, never maps that window again.
+void WaitUntilWithdrawn(QWidget* Window);
+
 // Makes a shown Window a dialog of Owner (WM_TRANSIENT_FOR) and raises it
 // above the others (a ConfigureRequest with the stack mode Above). fluxbox,
 // which has no group dialogs, honours a restacking only for the window that
