@@ -216,8 +216,7 @@ void TFormProgress::setVisible(bool visible)
         // by Qt, which does not send a place it believes the window has.
         if (!FPlace)
             FPlace = geometry().topLeft();
-        if (FPlacing)
-            WaitUntilWithdrawn(this);  // hidden before it was placed
+        WaitUntilWithdrawn(this);  // hidden a moment ago, by a short run
         SetLeft(FPlace->x());
         SetTop(FPlace->y());
         MoveOnServer(this, *FPlace);

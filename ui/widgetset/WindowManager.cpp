@@ -202,8 +202,21 @@ void WaitUntilWithdrawn(QWidget* Window)
     xcb_connection_t* c = Connection();
     if (!c || !Window->internalWinId() || Window->isVisible())
         return;
-    const auto window = static_cast<WId>(Window->internalWinId());
+    const auto window = static_cast<xcb_window_t>(Window->internalWinId());
+    static const char name[] = "WM_STATE";
+    auto atom = Reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr));
+    if (!atom)
+        return;
+    // Withdrawn: back on the root window, and WM_STATE gone or WithdrawnState (0).
+    const auto withdrawn = [&] {
+        if (TopLevelOf(Window) != window)
+            return false;
+        auto state =
+            Reply(xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom->atom, atom->atom, 0, 1), nullptr));
+        return !state || xcb_get_property_value_length(state.get()) < 4 ||
+               *static_cast<const uint32_t*>(xcb_get_property_value(state.get())) == 0;
+    };
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (TopLevelOf(Window) != window && std::chrono::steady_clock::now() < until)
+    while (!withdrawn() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }

@@ -62,9 +62,10 @@ WId TopLevelOf(QWidget* Window);
 void MoveOnServer(QWidget* Window, QPoint Origin);
 
 // Waits, a second at most, until the window manager has let go of a hidden
-// Window (reparented it back to the root window, as ICCCM's withdrawal has
-// it). openbox, given a MapRequest of a window it still holds, which a
-// window hidden before it was placed is, never maps that window again.
+// Window: reparented it back to the root window and set its WM_STATE to
+// WithdrawnState (or removed it), as ICCCM's withdrawal has it. openbox and
+// jwm, given a MapRequest of a window they still hold, as they do one
+// hidden a moment after it was shown, never map that window again.
 void WaitUntilWithdrawn(QWidget* Window);
 
 // Makes a shown Window a dialog of Owner (WM_TRANSIENT_FOR) and raises it
