@@ -13,7 +13,7 @@ case "${1:-run}" in
     # marco reads the mouse settings of MATE's settings daemon, whose
     # schemas come with mate-settings-daemon-common.
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev clang-format
-               xvfb xauth openbox xfwm4 fluxbox jwm marco mate-settings-daemon-common icewm xdotool wmctrl
+               xvfb xauth openbox xfwm4 fluxbox jwm marco mate-settings-daemon-common icewm fvwm xdotool wmctrl
                coreutils diffutils python3) ;;
   *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
 esac

@@ -200,20 +200,60 @@ void TFormProgress::FormDeactivate()
 
 void TFormProgress::setVisible(bool visible)
 {
-    // Placed anew at each showing, as the secondary windows are: some window
-    // managers put a withdrawn window back where its frame was, so that
-    // each run would show it a frame's width further up and left, and Qt,
-    // which does not see that move, would not move it back. Read from
-    // the server before it hides, where it is even when the window
-    // manager's report of a move is still on its way.
     if (!visible && isVisible()) {
-        FPlace = ScreenClientRect(this).topLeft();
-    } else if (visible && !isVisible() && FPlace) {
+        // Read from the server, where the window is even while the window
+        // manager's report of a user's move is still on its way; and only
+        // once it has been seen on the screen where it stays: a run over in a
+        // moment hides it before then, where openbox has not placed it yet
+        // (its frame still at the screen's corner), or before fvwm has moved
+        // it back.
+        WatchPlace();
+        if (!FPlacing && !FMovingBack)
+            FPlace = ScreenClientRect(this).topLeft();
+    } else if (visible && !isVisible()) {
+        // Asked for anew at every showing: a window manager may put a
+        // withdrawn window back where its frame was (fvwm, near it), unseen
+        // by Qt, which does not send a place it believes the window has.
+        if (!FPlace)
+            FPlace = geometry().topLeft();
+        WaitUntilWithdrawn(this);  // hidden a moment ago, by a short run
         SetLeft(FPlace->x());
         SetTop(FPlace->y());
-        MoveWithdrawnTo(this, *FPlace);
+        MoveOnServer(this, *FPlace);
+        FPlacing = true;
+        FMovingBack = false;
     }
     TForm::setVisible(visible);
+}
+
+void TFormProgress::WatchPlace()
+{
+    if (FMovingBack) {
+        FMovingBack = ScreenClientRect(this).topLeft() == FMisplaced;
+        return;
+    }
+    if (!FPlacing || !ShownOnScreen(this))
+        return;
+    FPlacing = false;
+    // fvwm maps a window whose WM_NORMAL_HINTS win_gravity is StaticGravity
+    // (Qt's, for a client area placed) some pixels below the place asked
+    // for, so that each showing would go lower; it honours a ConfigureRequest
+    // of a mapped window to the pixel. The move is done once the window has
+    // left where fvwm put it.
+    FMisplaced = ScreenClientRect(this).topLeft();
+    if (FMisplaced != *FPlace) {
+        MoveOnServer(this, *FPlace);
+        FMovingBack = true;
+    }
+}
+
+bool TFormProgress::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    // The first event that finds the window mapped in its frame (its
+    // Expose) comes before anyone could have moved it.
+    if (FPlacing || FMovingBack)
+        WatchPlace();
+    return TForm::nativeEvent(eventType, message, result);
 }
 
 bool TFormProgress::CloseQuery()

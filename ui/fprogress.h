@@ -61,6 +61,7 @@ protected:
     bool CloseQuery() override;
     // Hidden, it keeps its place, and it shows there again.
     void setVisible(bool visible) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     std::chrono::steady_clock::time_point FLastEvents;
@@ -68,7 +69,18 @@ private:
     int FReportsSinceClock = 0;
     int FClockStride = 1;                    // reports between two looks at the clock
     std::optional<std::string> FLastStatus;  // as the last report passed it
-    std::optional<QPoint> FPlace;            // the client area's origin when it was last hidden
+    // Where the client area shows next: where it last was on the screen
+    // when hidden, else where it first showed.
+    std::optional<QPoint> FPlace;
+    QPoint FAsked;             // the place asked for at this showing
+    QPoint FShift;             // how far from the place asked for the window manager showed it last
+    bool FPlacing = false;     // shown, and not yet seen on the screen
+    bool FMovingBack = false;  // asked back to FPlace from FMisplaced, and not yet gone
+    QPoint FMisplaced;
+    // Follows the window's placing at each showing: once it is on the
+    // screen, moves it back to FPlace where the window manager put it
+    // elsewhere, and sees that move done.
+    void WatchPlace();
     // The fractions that surely show the percentage the bar shows now.
     long double FSamePercentFrom = 1;
     long double FSamePercentTo = 0;

@@ -97,7 +97,7 @@ protected:
         // icewm's synthetic ConfigureNotify (ICCCM 4.1.5) of a box placed
         // before it was mapped says it lies lower by the title bar, and Qt
         // takes it as it stands: the server's place goes into it first.
-        TrustServerPlace(this, eventType, message);
+        OverwriteReportedPlace(this, eventType, message);
         return QMessageBox::nativeEvent(eventType, message, result);
     }
     bool event(QEvent* event) override

@@ -5,8 +5,10 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -67,6 +69,16 @@ QRect ScreenClientRect(QWidget* Window)
     return QRect(ToLogical(Window, QPoint(reply->dst_x, reply->dst_y)), Window->size());
 }
 
+bool ShownOnScreen(QWidget* Window)
+{
+    xcb_connection_t* c = Connection();
+    if (!c || !Window->internalWinId())
+        return Window->isVisible();
+    const auto window = static_cast<xcb_window_t>(Window->internalWinId());
+    auto reply = Reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+    return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
 QMargins FrameMargins(QWidget* Window)
 {
     xcb_connection_t* c = Connection();
@@ -91,7 +103,7 @@ QMargins FrameMargins(QWidget* Window)
                     frame.bottom() - client.bottom());
 }
 
-void TrustServerPlace(QWidget* Window, const QByteArray& EventType, void* Message)
+void OverwriteReportedPlace(QWidget* Window, const QByteArray& EventType, void* Message)
 {
     xcb_connection_t* c = Connection();
     if (!c || EventType != "xcb_generic_event_t" || !Window->internalWinId())
@@ -131,8 +143,6 @@ std::vector<WId> WindowStacking()
     xcb_connection_t* c = Connection();
     if (!c)
         return {};
-    // The window manager's own list of its windows in their order
-    // (_NET_CLIENT_LIST_STACKING) is not kept up to date by all of them.
     auto reply = Reply(xcb_query_tree_reply(c, xcb_query_tree(c, Root(c)), nullptr));
     if (!reply)
         return {};
@@ -175,14 +185,38 @@ void ReturnToGroup(QWidget* Window)
     xcb_flush(c);
 }
 
-void MoveWithdrawnTo(QWidget* Window, QPoint Origin)
+void MoveOnServer(QWidget* Window, QPoint Origin)
 {
     xcb_connection_t* c = Connection();
-    if (!c || !Window->internalWinId() || Window->isVisible())
+    if (!c || !Window->internalWinId())
         return;
     const QPoint device = ToDevice(Window, Origin);
     const uint32_t place[] = {static_cast<uint32_t>(device.x()), static_cast<uint32_t>(device.y())};
     xcb_configure_window(c, static_cast<xcb_window_t>(Window->internalWinId()),
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
     xcb_flush(c);
+}
+
+void WaitUntilWithdrawn(QWidget* Window)
+{
+    xcb_connection_t* c = Connection();
+    if (!c || !Window->internalWinId() || Window->isVisible())
+        return;
+    const auto window = static_cast<xcb_window_t>(Window->internalWinId());
+    static const char name[] = "WM_STATE";
+    auto atom = Reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr));
+    if (!atom)
+        return;
+    // Withdrawn: back on the root window, and WM_STATE gone or WithdrawnState (0).
+    const auto withdrawn = [&] {
+        if (TopLevelOf(Window) != window)
+            return false;
+        auto state =
+            Reply(xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom->atom, atom->atom, 0, 1), nullptr));
+        return !state || xcb_get_property_value_length(state.get()) < 4 ||
+               *static_cast<const uint32_t*>(xcb_get_property_value(state.get())) == 0;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (!withdrawn() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }

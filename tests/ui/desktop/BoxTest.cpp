@@ -98,13 +98,15 @@ protected:
     }
 
     // The box's client area is centred on its owner's, as the server shows
-    // them, and the place its size hints ask for is that very place.
+    // them, and the place its size hints ask for is that very place; but for
+    // the shift the window manager gives every window it places (fvwm's, a
+    // few pixels down), which is its own.
     static void ExpectCentredOn(QMessageBox* Box, QWidget* Owner)
     {
         const std::string what = Box->text().toStdString();
         EXPECT_EQ(Box->parentWidget(), Owner) << what;
         EXPECT_EQ(X().TransientFor(Id(Box)), Id(Owner)) << what;
-        const QRect box = X().ClientRect(Id(Box));
+        const QRect box = X().ClientRect(Id(Box)).translated(-X().PlacementShift());
         const QPoint offCentre = box.center() - X().ClientRect(Id(Owner)).center();
         EXPECT_LE(std::abs(offCentre.x()), 1) << what << ": " << offCentre.x() << " px right of the centre";
         EXPECT_LE(std::abs(offCentre.y()), 1) << what << ": " << offCentre.y() << " px below the centre";

@@ -145,7 +145,7 @@ TXDisplay::~TXDisplay()
 
 const std::vector<std::string>& TXDisplay::WindowManagers()
 {
-    static const std::vector<std::string> names{"none", "openbox", "xfwm4", "fluxbox", "jwm", "marco", "icewm"};
+    static const std::vector<std::string> names{"none", "openbox", "xfwm4", "fluxbox", "jwm", "marco", "icewm", "fvwm"};
     return names;
 }
 
@@ -205,6 +205,46 @@ void TXDisplay::Start(const std::string& WindowManager)
         Stop();
         throw std::runtime_error(WindowManager + " did not take the screen and frame a window:\n" + log);
     }
+    MeasurePlacementShift(until);
+}
+
+void TXDisplay::MeasurePlacementShift(std::chrono::steady_clock::time_point Until)
+{
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data;
+    const QPoint asked(200, 200);
+    const xcb_window_t probe = xcb_generate_id(FConnection);
+    xcb_create_window(FConnection, XCB_COPY_FROM_PARENT, probe, FRoot, static_cast<int16_t>(asked.x()),
+                      static_cast<int16_t>(asked.y()), 100, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      0, nullptr);
+    // WM_SIZE_HINTS (ICCCM 4.1.2.3): flags PPosition and PWinGravity, the
+    // position, win_gravity StaticGravity last.
+    uint32_t hints[18] = {};
+    hints[0] = 4 | 512;
+    hints[1] = static_cast<uint32_t>(asked.x());
+    hints[2] = static_cast<uint32_t>(asked.y());
+    hints[17] = 10;
+    xcb_change_property(FConnection, XCB_PROP_MODE_REPLACE, probe, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
+                        18, hints);
+    xcb_map_window(FConnection, probe);
+    xcb_flush(FConnection);
+    // Placed once framed, viewable and unmoved for a while.
+    QPoint last(-100000, -100000);
+    auto since = Clock::now();
+    while (Clock::now() < Until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (TopLevel(probe) == probe || !Viewable(probe))
+            continue;
+        const QPoint now = ClientOrigin(probe);
+        if (now != last) {
+            last = now;
+            since = Clock::now();
+        } else if (Clock::now() - since >= std::chrono::milliseconds(250)) {
+            FPlacementShift = now - asked;
+            break;
+        }
+    }
+    xcb_destroy_window(FConnection, probe);
+    xcb_flush(FConnection);
 }
 
 void TXDisplay::StartWindowManager()
@@ -254,6 +294,24 @@ void TXDisplay::StartWindowManager()
         std::filesystem::create_directories(settings);
         std::ofstream(settings + "/preferences") << "ShowTaskBar=0\n";
         FManager = Spawn({"icewm"}, env, FManagerLog);
+    } else if (FWindowManagerName == "fvwm") {
+        // Settings of its own instead of the system's, which start modules
+        // (a pager, a button bar): click to focus, one page of one desk and
+        // no scrolling at the screen's edges, a frame and title bar for a
+        // dialog too (bare by default), a title bar that moves its
+        // window when dragged and raises it when clicked, no menu on the
+        // root window, no modules.
+        const std::string settings = dir + "/home/fvwm2rc";
+        std::ofstream(settings) << "DesktopSize 1x1\n"
+                                   "EdgeScroll 0 0\n"
+                                   "EdgeThickness 0\n"
+                                   "Style * ClickToFocus, MinOverlapPlacement, DecorateTransient\n"
+                                   "AddToFunc MoveOrRaise I Raise\n"
+                                   "+ M Move\n"
+                                   "Mouse 1 T A Function MoveOrRaise\n"
+                                   "Mouse 0 R A -\n";
+        env.push_back("FVWM_USERDIR=" + dir + "/home");
+        FManager = Spawn({"fvwm", "-f", settings}, env, FManagerLog);
     } else if (FWindowManagerName == "xfwm4") {
         // xfwm4 reads its settings through xfconf, which answers on the
         // session bus; without it xfwm4 gives up. A bus of its own, so that

@@ -1,8 +1,8 @@
 #pragma once
 // A private X server for the desktop tests: Xvfb on a display it chooses
-// itself, optionally with a window manager (openbox, xfwm4 or fluxbox), and a
-// connection of our own to ask the server what it shows (independent of Qt's
-// view).
+// itself, optionally with a window manager (openbox, xfwm4, fluxbox, jwm,
+// marco, icewm or fvwm), and a connection of our own to ask the server what
+// it shows (independent of Qt's view).
 
 #include <QMargins>
 #include <QPoint>
@@ -66,6 +66,13 @@ public:
     int KeyPresses(xcb_window_t Window);
     void DestroyWindow(xcb_window_t Window);
 
+    // How far from the place it asks for (WM_NORMAL_HINTS with a position
+    // and win_gravity StaticGravity, as Qt asks for a client area's place)
+    // the window manager shows a window it places: fvwm puts every such
+    // window some pixels low. Measured at the start; (0, 0) when it is
+    // where it asked to be.
+    QPoint PlacementShift() const { return FPlacementShift; }
+
     // The position the window's size hints ask for (WM_NORMAL_HINTS with a
     // program-given or user-given position), if they ask for one.
     bool HintedPosition(xcb_window_t Window, QPoint& Position) const;
@@ -74,6 +81,7 @@ private:
     xcb_atom_t Atom(const char* name) const;
     bool WindowManagerReady() const;
     bool FramesAWindow(std::chrono::steady_clock::time_point Until);
+    void MeasurePlacementShift(std::chrono::steady_clock::time_point Until);
 
     void StartWindowManager();
 
@@ -87,6 +95,7 @@ private:
     std::string FManagerLog;
     xcb_connection_t* FConnection = nullptr;
     xcb_window_t FRoot = 0;
+    QPoint FPlacementShift;
 };
 
 // The display of this test process, started by its main.

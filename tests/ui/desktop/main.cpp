@@ -1,7 +1,7 @@
 // The desktop tests: the program's windows on an X server of their own, under
 // the window manager that --window-manager=NAME names (openbox, xfwm4,
-// fluxbox, jwm, marco, icewm, or none for a bare server; the default is the
-// build's), at Qt's scale --scale-factor=F when given. Listing the tests
+// fluxbox, jwm, marco, icewm, fvwm, or none for a bare server; the default is
+// the build's), at Qt's scale --scale-factor=F when given. Listing the tests
 // needs no server.
 
 #include "tests/ui/desktop/XDisplay.h"
