@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -300,6 +301,20 @@ TEST_F(TProgramTest, TheUnitsListTheProgressBarAndTheLogoSayWhatTheyAre)
     EXPECT_EQ(NameOf(TreeOf(FormAbout), "FormAbout/ImageLogoQuillory"), QString("Quillory logo"));
 }
 
+// Acts on the first real box shown, from a timer that runs in the box's own
+// loop; Reader lives until the box is answered.
+void OnceABoxShows(QTimer& reader, std::function<void(QMessageBox*)> act)
+{
+    QObject::connect(&reader, &QTimer::timeout, [&reader, act = std::move(act)] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        reader.stop();
+        act(box);
+    });
+    reader.start(10);
+}
+
 // A real box, as the program shows it: its caption, then its text once.
 TEST_F(TProgramTest, ABoxSaysItsTextOnce)
 {
@@ -308,15 +323,10 @@ TEST_F(TProgramTest, ABoxSaysItsTextOnce)
     const QString text = "Are you sure you want to cancel the operation?";
     std::vector<TNode> nodes;
     QTimer reader;
-    QObject::connect(&reader, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        reader.stop();
+    OnceABoxShows(reader, [&](QMessageBox* box) {
         nodes = TreeOf(box);
         box->button(QMessageBox::No)->click();
     });
-    reader.start(10);
     EXPECT_EQ(MessageDlg(text, mtConfirmation, TMsgButtons::YesNo), mrNo);
     SetDialogs(scripted);
     ASSERT_FALSE(nodes.empty());
@@ -357,11 +367,7 @@ TEST_P(TAlertTest, TheBoxIsAnAlertNamedByItsCaption)
     QAccessible::Role role = QAccessible::NoRole;
     QString name;
     QTimer reader;
-    QObject::connect(&reader, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        reader.stop();
+    OnceABoxShows(reader, [&](QMessageBox* box) {
         shown = true;
         if (QAccessibleInterface* iface = Accessible(box)) {
             role = iface->role();
@@ -369,7 +375,6 @@ TEST_P(TAlertTest, TheBoxIsAnAlertNamedByItsCaption)
         }
         box->button(GetParam().Answer)->click();
     });
-    reader.start(10);
     GetParam().Show();
     SetDialogs(scripted);
     ASSERT_TRUE(shown);

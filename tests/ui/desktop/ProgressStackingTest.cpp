@@ -51,6 +51,19 @@ void PrintTo(const TClickCase& Case, std::ostream* os)
 
 class TProgressInFrontTest : public TDesktopTest {
 protected:
+    // The main, split and checksum windows shown and settled, and a long file
+    // chosen for the checksum, whose run the test starts.
+    void ShowTheWindowsAndChooseALongFile()
+    {
+        FormMain->Show();
+        WaitSettled(FormMain);
+        Open(&TFormMain::Button1);
+        WaitSettled(FormSplit);
+        Open(&TFormMain::Button4);
+        WaitSettled(FormChecksum);
+        Dialogs.AcceptFile(LongFile());
+        Click(FormChecksum->ButtonFile);
+    }
     // The progress window lies above every shown window of the program.
     static void ExpectProgressInFront(const char* When)
     {
@@ -65,14 +78,7 @@ class TProgressStackingTest : public TProgressInFrontTest, public testing::WithP
 
 TEST_P(TProgressStackingTest, AClickedWindowKeepsTheKeyboardAndTheProgressWindowStaysAboveIt)
 {
-    FormMain->Show();
-    WaitSettled(FormMain);
-    Open(&TFormMain::Button1);
-    WaitSettled(FormSplit);
-    Open(&TFormMain::Button4);
-    WaitSettled(FormChecksum);
-    Dialogs.AcceptFile(LongFile());
-    Click(FormChecksum->ButtonFile);
+    ShowTheWindowsAndChooseALongFile();
     TForm* const clicked = GetParam().Window();
 
     const bool paused = GetParam().Paused;
@@ -180,14 +186,7 @@ TEST_P(TModalAboveProgressTest, WhatTheUserAnswersLiesAboveTheProgressWindowOfAP
     constexpr auto kLookSpan = std::chrono::seconds(3);
     constexpr int kLeastLooks = 20;
 
-    FormMain->Show();
-    WaitSettled(FormMain);
-    Open(&TFormMain::Button1);
-    WaitSettled(FormSplit);
-    Open(&TFormMain::Button4);
-    WaitSettled(FormChecksum);
-    Dialogs.AcceptFile(LongFile());
-    Click(FormChecksum->ButtonFile);
+    ShowTheWindowsAndChooseALongFile();
     const TModalCase& modalCase = GetParam();
     QWidget* const owner = modalCase.Owner();
 
