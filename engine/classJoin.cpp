@@ -216,10 +216,7 @@ void TJoin::Execute()
     if (Owner->Cancelled) {
         // Only the file the run wrote, and only while that entry is still
         // it: a link on the way and a file put there by another program stay.
-        rtl::TFileId now;
-        if (rtl::EntryKind(writtenEntry, false) == rtl::TEntryKind::File && rtl::GetFileId(writtenEntry, now) &&
-            now == written)
-            rtl::DeleteFile(writtenEntry);
+        rtl::DeleteFileIfStill(writtenEntry, written);
         return;
     }
     // Its folder removed or moved during the run, the output is not where

@@ -219,11 +219,8 @@ private:
     // Deletes the I-th piece created, unless another file has taken its name.
     void Remove(std::size_t i) const
     {
-        rtl::TFileId id;
-        const std::string& name = FCreated[i];
-        if (i < FIds.size() && rtl::EntryKind(name, false) == rtl::TEntryKind::File && rtl::GetFileId(name, id) &&
-            id == FIds[i])
-            rtl::DeleteFile(name);
+        if (i < FIds.size())
+            rtl::DeleteFileIfStill(FCreated[i], FIds[i]);
     }
 
     const TSplitPlan& FPlan;

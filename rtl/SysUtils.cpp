@@ -382,6 +382,12 @@ bool DeleteFile(const std::string& name)
     return !name.empty() && ::unlink(name.c_str()) == 0;
 }
 
+bool DeleteFileIfStill(const std::string& name, const TFileId& id)
+{
+    TFileId now;
+    return EntryKind(name, false) == TEntryKind::File && GetFileId(name, now) && now == id && DeleteFile(name);
+}
+
 std::string ExtractFileDir(const std::string& name)
 {
     const std::string path = ExtractFilePath(name);

@@ -117,6 +117,9 @@ TEntryKind EntryKind(const std::string& name, bool followLinks);
 bool CanDeleteEntry(const std::string& name);
 // Deletes a file (never a folder); false when nothing was deleted.
 bool DeleteFile(const std::string& name);
+// Deletes Name only while it is a file (not a link to one) that is still Id:
+// what a run created or wrote, never a file put in its place since.
+bool DeleteFileIfStill(const std::string& name, const TFileId& id);
 // The part after the last slash, or all of Name.
 std::string ExtractFileName(const std::string& name);
 // Everything up to and including the last slash, or empty.

@@ -72,8 +72,6 @@ private:
     // Where the client area shows next: where it last was on the screen
     // when hidden, else where it first showed.
     std::optional<QPoint> FPlace;
-    QPoint FAsked;             // the place asked for at this showing
-    QPoint FShift;             // how far from the place asked for the window manager showed it last
     bool FPlacing = false;     // shown, and not yet seen on the screen
     bool FMovingBack = false;  // asked back to FPlace from FMisplaced, and not yet gone
     QPoint FMisplaced;

@@ -915,6 +915,11 @@ struct TCancelCase {
     bool outputNameStays;  // x.joined is still there afterwards
 };
 
+void PrintTo(const TCancelCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class TJoinCancelRemovesWhatItWrote : public TJoinTest, public ::testing::WithParamInterface<TCancelCase> {};
 
 TEST_P(TJoinCancelRemovesWhatItWrote, AndOnlyWhileItIsStillThatFile)
@@ -980,6 +985,11 @@ struct TDevicePieceCase {
     bool full;            // the run meets the full drive, else it completes
     bool pieceAfter;      // a piece 3 follows the device
 };
+
+void PrintTo(const TDevicePieceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TJoinDevicePiece : public TJoinTest, public ::testing::WithParamInterface<TDevicePieceCase> {};
 
